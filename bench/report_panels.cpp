@@ -26,8 +26,8 @@
 // Then the process's peak resident memory.
 // A panel that shows no report window (a message in its place) prints it.
 // --body FILE writes each panel's whole report body (of its first round),
-// after a line with the panel's name, to FILE, to compare the printed
-// figures of two builds to the byte.
+// or the file it writes, after a line with the panel's name, to FILE, to
+// compare the printed figures of two builds to the byte.
 // --panel NAME runs only the panel of that name, or the panels whose name
 // begins with NAME (to profile one on its own).
 //
@@ -379,9 +379,13 @@ int main(int argc, char **argv)
                 rc = 1;
                 break;
             }
-            if (!bodyFile.isEmpty() && i == 0 && !row.file) {
+            if (!bodyFile.isEmpty() && i == 0) {
+                QByteArray bytes = body.toUtf8();
+                // A file written is compared as its bytes.
+                if (QFile written(QFile::exists(annex) ? annex : sepa); row.file)
+                    bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
                 QFile bodyOut(bodyFile);
-                if (!bodyOut.open(QIODevice::Append) || bodyOut.write(QByteArray(row.name) + '\n' + body.toUtf8() + '\n') < 0) {
+                if (!bodyOut.open(QIODevice::Append) || bodyOut.write(QByteArray(row.name) + '\n' + bytes + '\n') < 0) {
                     std::fprintf(stderr, "cannot write %s\n", qPrintable(bodyFile));
                     rc = 1;
                     break;

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 QByteArray encodeCodePage(const QString &text, const char *codePage)
 {
@@ -59,8 +60,25 @@ QString withoutUncarried(const QString &text)
     return out;
 }
 
-QString carriedText(const QString &text) { return withoutUncarried(text).normalized(QString::NormalizationForm_C); }
+QString carriedText(const QString &text)
+{
+    // Below U+0300 every character is carried, and none composes with
+    // another nor stands for another in NFC (the first mark is U+0300): such
+    // a text, every code and name of the books as a rule, is its own.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; }))
+        return text;
+    return withoutUncarried(text).normalized(QString::NormalizationForm_C);
+}
 
-QByteArray toWindows1252(const QString &text) { return encodeCodePage(carriedText(text), "windows-1252"); }
+QByteArray toWindows1252(const QString &text)
+{
+    const QString carried = carriedText(text);
+    // ASCII and U+00A0 to U+00FF are the bytes of their codes in windows-1252
+    // as in Latin-1: such a text needs no converter.
+    if (std::all_of(carried.cbegin(), carried.cend(),
+                    [](QChar c) { return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF); }))
+        return carried.toLatin1();
+    return encodeCodePage(carried, "windows-1252");
+}
 
 QString fromWindows1252(const QByteArray &bytes) { return decodeCodePage(bytes, "windows-1252"); }

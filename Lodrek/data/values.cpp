@@ -76,7 +76,18 @@ int readInt(const QString &text, qsizetype from, qsizetype count)
     return int(negative ? -n : n);
 }
 
-QString displayText(int year, int month, int day) { return QString::asprintf("%02d.%02d.%04d", day, month, year); }
+QString displayText(int year, int month, int day)
+{
+    // A date of the calendar written digit by digit: the formatter's parse
+    // of its pattern cost more than the rest of a line of a file.
+    if (day < 0 || day > 99 || month < 0 || month > 99 || year < 0 || year > 9999)
+        return QString::asprintf("%02d.%02d.%04d", day, month, year);
+    const char16_t text[] = {char16_t(u'0' + day / 10),    char16_t(u'0' + day % 10),        u'.',
+                             char16_t(u'0' + month / 10),  char16_t(u'0' + month % 10),      u'.',
+                             char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                             char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), std::size(text));
+}
 
 QDate dateOf(const QVariant &v)
 {

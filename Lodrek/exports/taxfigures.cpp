@@ -334,6 +334,11 @@ struct SliceQueries {
     }
 };
 
+// The columns of a line's invoice, read first in every row of readLines;
+// the side's own columns follow from OwnColumns on. A row's values are read
+// by their place: a name looked up for each value was most of the read.
+enum HeadColumn { HeadId, HeadDocNo, HeadDocDate, HeadClientId, HeadTotal, OwnColumns };
+
 // The lines of one side in the slice, a line per invoice (and per the values
 // of further grouping columns), ascending; line(head) reads a row's own
 // columns from q.
@@ -350,11 +355,11 @@ bool readLines(sql::Query &q, TaxSide side, const DocumentSlice &slice, const QL
     by += groups;
     return q.forEachRow(fromSliceRows(sql::Select(all), side, slice).groupBy(by).orderBy(by), [&] {
         Line l;
-        l.docId = q.value(col::ID).toLongLong();
-        l.docNo = q.value(col::DOCNO).toString();
-        l.docDate = q.value(col::DOCDATE).toString();
-        l.clientId = q.value(col::CLIENTID).toString();
-        l.gross = MoneySum(ValueToDouble(q.value(col::TOTALSUM)));
+        l.docId = q.value(HeadId).toLongLong();
+        l.docNo = q.value(HeadDocNo).toString();
+        l.docDate = q.value(HeadDocDate).toString();
+        l.clientId = q.value(HeadClientId).toString();
+        l.gross = MoneySum(ValueToDouble(q.value(HeadTotal)));
         if (readLine(l))
             out.push_back(std::move(l));
     });
@@ -376,15 +381,17 @@ bool addSum(MoneySum &sum, const QVariant &value, bool &unread)
 // Sales: one line per invoice and rated tax code, by invoice and code.
 bool readSales(sql::Query &q, const DocumentSlice &slice, std::deque<SalesLine> &out, bool &unread)
 {
+    enum { Net = OwnColumns, Rate, Vat };
     return readLines(q, TaxSide::Sales, slice,
-                     {Expr(col::DOCROW, col::TAXID), sql::moneySum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM),
-                      Expr(col::DOCROW, col::PRICE), sql::moneySum(Expr(col::DOCROW, col::SUM)).as(VATSUM)},
+                     {sql::moneySum(Expr(col::DOCROW, col::AMOUNT)).as(NETSUM), Expr(col::DOCROW, col::PRICE),
+                      sql::moneySum(Expr(col::DOCROW, col::SUM)).as(VATSUM)},
                      {Expr(col::DOCROW, col::TAXID)}, out, [&q, &unread](SalesLine &l) {
                          // A code without a rate takes no part in the lines.
-                         if (IsNullValue(q.value(col::PRICE)))
+                         const QVariant rate = q.value(Rate);
+                         if (IsNullValue(rate))
                              return false;
-                         l.rate = ValueToDouble(q.value(col::PRICE));
-                         return addSum(l.net, q.value(NETSUM), unread) && addSum(l.vat, q.value(VATSUM), unread);
+                         l.rate = ValueToDouble(rate);
+                         return addSum(l.net, q.value(Net), unread) && addSum(l.vat, q.value(Vat), unread);
                      });
 }
 
@@ -392,7 +399,7 @@ bool readSales(sql::Query &q, const DocumentSlice &slice, std::deque<SalesLine> 
 bool readPurchases(sql::Query &q, const DocumentSlice &slice, std::deque<PurchaseLine> &out, bool &unread)
 {
     return readLines(q, TaxSide::Purchases, slice, {sql::moneySum(Expr(col::DOCROW, col::SUM)).as(VATSUM)}, {}, out,
-                     [&q, &unread](PurchaseLine &l) { return addSum(l.vat, q.value(VATSUM), unread); });
+                     [&q, &unread](PurchaseLine &l) { return addSum(l.vat, q.value(OwnColumns), unread); });
 }
 
 // KMD2: the slice's sales bases by rate, added exactly to those of the

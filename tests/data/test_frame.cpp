@@ -96,6 +96,37 @@ TEST(Frame, TextsAreWindows1252WithQuestionMarkForTheRest)
     EXPECT_EQ(encodeCodePage(QStringLiteral("õäöü"), "IBM850"), QByteArray("\xe4\x84\x94\x81"));
 }
 
+// A text of characters below the first combining mark (U+0300), as the
+// program's codes and names are as a rule, is carried as it is: composed,
+// and its windows-1252 bytes those the converter writes.
+TEST(Frame, TextsBelowTheFirstMarkAreCarriedAsTheyAreAndEncodedAsTheConverterDoes)
+{
+    const auto composed = [](const QString &text) { return withoutUncarried(text).normalized(QString::NormalizationForm_C); };
+    // Each character alone, all in order and the other way, each twice.
+    QStringList texts;
+    QString every, back, twice;
+    for (char16_t c = 0; c < 0x300; ++c) {
+        texts << QString(QChar(c));
+        every += QChar(c);
+        back.prepend(QChar(c));
+        twice += QChar(c);
+        twice += QChar(c);
+    }
+    texts << every << back << twice;
+    for (const QString &text : std::as_const(texts)) {
+        SCOPED_TRACE(int(text.at(0).unicode()));
+        EXPECT_EQ(carriedText(text), composed(text));
+        EXPECT_EQ(carriedText(text), text);
+        EXPECT_EQ(toWindows1252(text), encodeCodePage(text, "windows-1252"));
+    }
+    // A mark or a character beyond the range still goes the whole way.
+    for (const QString &text : {QStringLiteral("O\u0303un"), QStringLiteral("\u00C5\u0301"), QStringLiteral("a\u2126b"),
+                                QStringLiteral("\u212B"), QStringLiteral("x\uFDD0y")}) {
+        EXPECT_EQ(carriedText(text), composed(text));
+        EXPECT_EQ(toWindows1252(text), encodeCodePage(composed(text), "windows-1252"));
+    }
+}
+
 // A settings text, like every windows-1252 text the program writes, carries
 // a letter entered decomposed as the letter, and leaves out each character
 // no file can carry (the noncharacters, a surrogate standing alone) rather

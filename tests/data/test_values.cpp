@@ -42,6 +42,26 @@ TEST(Values, DateTextsBothWays)
     EXPECT_EQ(DateTextDay(QStringLiteral("2015")), 0);
 }
 
+// A date is shown as "%02d.%02d.%04d" writes its day, month and year,
+// whatever numbers a stored date text or a date gives.
+TEST(Values, DateTextsAreWrittenAsTheirPatternWritesThem)
+{
+    for (const int year : {-999, -1, 0, 1, 9, 10, 99, 100, 999, 1000, 2025, 9999, 10000, 275759})
+        for (const int month : {-9, -1, 0, 1, 9, 10, 12, 99})
+            for (const int day : {-9, 0, 1, 9, 10, 31, 99}) {
+                const QString expected = QString::asprintf("%02d.%02d.%04d", day, month, year);
+                SCOPED_TRACE(expected.toStdString());
+                if (year >= -999 && year <= 9999) {
+                    const QString text = QString::asprintf("%4d-%2d-%2d", year, month, day);
+                    EXPECT_EQ(IsoToLocalDateText(text), expected);
+                    EXPECT_EQ(IsoToLocalDateValue(text).toString(), expected);
+                }
+                if (const QDate date(year, month, day); date.isValid()) {
+                    EXPECT_EQ(DateDisplayText(date), expected);
+                }
+            }
+}
+
 TEST(Values, DateTextsOutsideTheirLayoutDoNotCrash)
 {
     for (const char *text : {"1", "x", "2015-1", "--", "999999999999999999999", "31.02.2015"}) {

@@ -472,3 +472,94 @@ INSTANTIATE_TEST_SUITE_P(Months, KmdInfThreshold,
                                            ThresholdCase{"SalesOf999_994InTwo", "A", {499997, 499997}, false},
                                            ThresholdCase{"PurchasesOf999_994InTwo", "B", {499997, 499997}, false}),
                          thresholdCaseName);
+
+namespace {
+
+// Books as other tools leave them, each with the annex they give: the file
+// is what their rows say, whatever way the rows are read.
+struct BooksFromElsewhere {
+    const char *name;
+    // Statements run on the documents below, as such a tool leaves them.
+    std::vector<const char *> changes;
+    QStringList lines; // the annex without its header line
+};
+
+class KmdInfOfBooks : public KmdInf, public ::testing::WithParamInterface<BooksFromElsewhere> {};
+
+std::string booksName(const ::testing::TestParamInfo<BooksFromElsewhere> &info) { return info.param.name; }
+
+} // namespace
+
+TEST_P(KmdInfOfBooks, TheAnnexIsWhatTheRowsSay)
+{
+    const BooksFromElsewhere &b = GetParam();
+    // Two sales and two purchases at two rates, a credit note of each side,
+    // amounts of three decimals and of some ten thousand millions.
+    tradeDoc("A", "S1", "2025-05-02", "2025-05-02", "OSTJA", {{"20", 1000.005, 20.0, 200.001}, {"9", 50.125, 9.0, 4.511}});
+    tradeDoc("A", "S2", "2025-05-20", "2025-05-20", "OSTJA", {{"20", 82140099606.506, 20.0, 16428019921.301}});
+    tradeDoc("A", "K1", "2025-05-21", "2025-05-21", "OSTJA", {{"20", -1500, 20.0, -300}});
+    tradeDoc("B", "P1", "2025-05-03", "2025-05-03", "TARNIJA", {{"20", 999.995, 20.0, 199.999}, {"9", 10, 9.0, 0.9}});
+    tradeDoc("B", "P2", "2025-05-04", "2025-05-04", "TARNIJA", {{"20", 10198074726.946, 20.0, 2039614945.389}});
+    tradeDoc("B", "K2", "2025-05-22", "2025-05-22", "TARNIJA", {{"20", -1200, 20.0, -240}});
+    for (const char *change : b.changes)
+        ASSERT_TRUE(company->exec(QString::fromUtf8(change))) << change;
+    for (const int slice : {1, 2, kKmdInfSliceDocuments}) {
+        SCOPED_TRACE(slice);
+        const KmdInfResult r = buildKmdInf(companyDb(), {QString::fromLatin1(kFrom), QString::fromLatin1(kTo)},
+                                           QStringLiteral("12345678"), {}, {}, slice);
+        ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+        QStringList lines = fromWindows1252(r.bytes).split(u'\n');
+        EXPECT_EQ(lines.takeFirst(), QStringLiteral("header;12345678;;2025;5;1"));
+        EXPECT_EQ(lines, b.lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Books, KmdInfOfBooks,
+    ::testing::Values(
+        BooksFromElsewhere{
+            "AsTheProgramWritesThem",
+            {},
+            {"KMD2;FALSE;FALSE;FALSE;FALSE;82140099106,51;50,13;;;;;;2039614906,29;;;;;;;;;;;;;;",
+             "A;10000001;Ostja AS;S1;02.05.2025;1050,13;20;;1000,01;", "A;10000001;Ostja AS;S1;02.05.2025;1050,13;9;;50,13;",
+             "A;10000001;Ostja AS;S2;20.05.2025;82140099606,51;20;;82140099606,51;",
+             "A;10000001;Ostja AS;K1;21.05.2025;-1500,00;20;;-1500,00;", "B;10000002;Tarnija OÜ;P1;03.05.2025;1210,89;;200,90;",
+             "B;10000002;Tarnija OÜ;P2;04.05.2025;12237689672,34;;2039614945,39;",
+             "B;10000002;Tarnija OÜ;K2;22.05.2025;-1440,00;;-240,00;"}},
+        BooksFromElsewhere{"EmptyTextsForNull",
+                           {"update CLIENT set REGNO = '', NAME = '' where CLIENTID = 'OSTJA'",
+                            "update DOCROW set PRICE = '' where TAXID = '9'",
+                            "update DOCHEADER set DOCNO = '' where DOCNO = 'P2'"},
+                           {"KMD2;FALSE;FALSE;FALSE;FALSE;82140099106,51;0,00;;;;;;2039614906,29;;;;;;;;;;;;;;",
+                            "A;;;S1;02.05.2025;1054,64;20;;1000,01;03", "A;;;S2;20.05.2025;82140099606,51;20;;82140099606,51;",
+                            "A;;;K1;21.05.2025;-1500,00;20;;-1500,00;", "B;10000002;Tarnija OÜ;P1;03.05.2025;1210,89;;200,90;",
+                            "B;10000002;Tarnija OÜ;;04.05.2025;12237689672,34;;2039614945,39;",
+                            "B;10000002;Tarnija OÜ;K2;22.05.2025;-1440,00;;-240,00;"}},
+        BooksFromElsewhere{"NoRegistryCode",
+                           {"update CLIENT set REGNO = NULL"},
+                           {"KMD2;FALSE;FALSE;FALSE;FALSE;82140099106,51;50,13;;;;;;2039614906,29;;;;;;;;;;;;;;",
+                            "A;;Ostja AS;S1;02.05.2025;1050,13;20;;1000,01;", "A;;Ostja AS;S1;02.05.2025;1050,13;9;;50,13;",
+                            "A;;Ostja AS;S2;20.05.2025;82140099606,51;20;;82140099606,51;",
+                            "A;;Ostja AS;K1;21.05.2025;-1500,00;20;;-1500,00;", "B;;Tarnija OÜ;P1;03.05.2025;1210,89;;200,90;",
+                            "B;;Tarnija OÜ;P2;04.05.2025;12237689672,34;;2039614945,39;",
+                            "B;;Tarnija OÜ;K2;22.05.2025;-1440,00;;-240,00;"}},
+        BooksFromElsewhere{
+            "DecomposedLetters",
+            {"update CLIENT set NAME = 'O' || char(771) || 'unapuu A' || char(778) || 's' where CLIENTID = 'OSTJA'",
+             "update CLIENT set NAME = 'S' || char(780) || 'okk' where CLIENTID = 'TARNIJA'"},
+            {"KMD2;FALSE;FALSE;FALSE;FALSE;82140099106,51;50,13;;;;;;2039614906,29;;;;;;;;;;;;;;",
+             "A;10000001;Õunapuu Ås;S1;02.05.2025;1050,13;20;;1000,01;", "A;10000001;Õunapuu Ås;S1;02.05.2025;1050,13;9;;50,13;",
+             "A;10000001;Õunapuu Ås;S2;20.05.2025;82140099606,51;20;;82140099606,51;",
+             "A;10000001;Õunapuu Ås;K1;21.05.2025;-1500,00;20;;-1500,00;", "B;10000002;Šokk;P1;03.05.2025;1210,89;;200,90;",
+             "B;10000002;Šokk;P2;04.05.2025;12237689672,34;;2039614945,39;", "B;10000002;Šokk;K2;22.05.2025;-1440,00;;-240,00;"}},
+        BooksFromElsewhere{
+            "RatesOfOtherTypes",
+            {"update DOCROW set PRICE = 20 where TAXID = '20' and AMOUNT < 0",
+             "update DOCROW set PRICE = '9' where TAXID = '9' and DOCID in (select ID from DOCHEADER where DOCNO = 'S1')"},
+            {"KMD2;FALSE;FALSE;FALSE;FALSE;82140099106,51;50,13;;;;;;2039614906,29;;;;;;;;;;;;;;",
+             "A;10000001;Ostja AS;S1;02.05.2025;1050,13;20;;1000,01;", "A;10000001;Ostja AS;S1;02.05.2025;1050,13;9;;50,13;",
+             "A;10000001;Ostja AS;S2;20.05.2025;82140099606,51;20;;82140099606,51;",
+             "A;10000001;Ostja AS;K1;21.05.2025;-1500,00;20;;-1500,00;", "B;10000002;Tarnija OÜ;P1;03.05.2025;1210,89;;200,90;",
+             "B;10000002;Tarnija OÜ;P2;04.05.2025;12237689672,34;;2039614945,39;",
+             "B;10000002;Tarnija OÜ;K2;22.05.2025;-1440,00;;-240,00;"}}),
+    booksName);
