@@ -42,6 +42,9 @@ public:
     friend MoneySum operator-(MoneySum a, const MoneySum &b) { return a -= b; }
     // No amount was added: the database's sum would be NULL.
     bool isEmpty() const { return !m_any; }
+    // Amounts beyond the decimals' range took part: their part, a double,
+    // depends on the order the sum was taken in.
+    bool hasBeyond() const { return m_beyond != 0; }
     // The double nearest to the sum (0 when empty).
     double value() const;
     // The sum as a figure is printed: rounded to cents once, by RoundCents,

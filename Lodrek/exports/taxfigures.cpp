@@ -430,6 +430,22 @@ bool readInputTax(sql::Query &q, const DocumentSlice &slice, KmdInfData &d)
         [&] { addSum(d.inputTax, q.value(col::SUM), d.unreadSum); });
 }
 
+// KMD2: the slice's input tax as the sum of its purchase lines' tax from
+// firstLine on (each purchase tax row is in one line), read once with them;
+// the slice's rows summed once more (readInputTax) only when a line's tax
+// holds amounts beyond the exact range, whose sum depends on its order.
+bool addInputTax(sql::Query &q, const DocumentSlice &slice, qsizetype firstLine, KmdInfData &d)
+{
+    MoneySum tax;
+    for (auto line = d.purchases.cbegin() + firstLine; line != d.purchases.cend(); ++line) {
+        if (line->vat.hasBeyond())
+            return readInputTax(q, slice, d);
+        tax += line->vat;
+    }
+    d.inputTax += tax;
+    return true;
+}
+
 // The next slice of the month's documents after the slice before (by
 // transaction date and id, through the date index): at most `count`, all of
 // one date.
@@ -525,8 +541,10 @@ bool readKmdInf(const QSqlDatabase &db, const TaxPeriod &month, const StepCallba
             break;
         // Each side's statements one after the other, the slice's pages
         // still in the database's cache.
+        const auto purchasesBefore = qsizetype(d.purchases.size());
         if (!readSales(slices.sales, slice, d.sales, d.unreadSum) || !readSalesByRate(slices.byRate, slice, d)
-            || !readPurchases(slices.purchases, slice, d.purchases, d.unreadSum) || !readInputTax(slices.inputTax, slice, d))
+            || !readPurchases(slices.purchases, slice, d.purchases, d.unreadSum)
+            || !addInputTax(slices.inputTax, slice, purchasesBefore, d))
             return failed(slices.error());
         if (d.unreadSum)
             return failed(unreadSumText());
@@ -557,7 +575,8 @@ bool reachesThreshold(qint64 cents) { return cents >= 100000 || cents <= -100000
 template <class Line, class Amount>
 QList<const Line *> listedLines(const std::deque<Line> &lines, Amount amount)
 {
-    std::map<QString, std::pair<MoneySum, QList<const Line *>>> byClient;
+    // Found by hash for each line; the few clients put in order once.
+    QHash<QString, std::pair<MoneySum, QList<const Line *>>> byClient;
     for (const Line &l : lines) {
         if (l.clientId.isEmpty())
             continue;
@@ -565,8 +584,11 @@ QList<const Line *> listedLines(const std::deque<Line> &lines, Amount amount)
         sum += amount(l);
         own.append(&l);
     }
+    QStringList clients = byClient.keys();
+    std::sort(clients.begin(), clients.end());
     QList<const Line *> out;
-    for (auto &[clientId, entry] : byClient) {
+    for (const QString &client : std::as_const(clients)) {
+        auto &entry = byClient[client];
         if (!reachesThreshold(entry.first.cents()))
             continue;
         // The lines were read by date: a client's go by invoice, each
@@ -593,10 +615,12 @@ bool computeKmdInf(KmdInfData &d, const StepCallback &next, KmdInfFigures &f)
             vat += end->vat;
             net += end->net;
         }
-        const qint64 netCents = net.cents();
+        // Its lines share its header's total: the figures are the invoice's.
+        const MoneySum total = first->gross - vat;
+        const QString exception = total.cents() > net.cents() ? QStringLiteral("03") : QString();
         for (; first != end; ++first) {
-            first->total = first->gross - vat;
-            first->exception = first->total.cents() > netCents ? QStringLiteral("03") : QString();
+            first->total = total;
+            first->exception = exception;
         }
     }
     if (!next())

@@ -390,6 +390,43 @@ TEST_F(KmdInfSlices, ADocumentSavedBetweenTwoReadsFailsTheAnnex)
     EXPECT_EQ(failed, readsEnd);
 }
 
+// The KMD2 line's input tax is the sum of the purchase lines' tax, read with
+// them: no statement reads the purchase rows a second time for it. Only a
+// slice whose tax holds an amount beyond the exact range, whose sum depends
+// on its order, is summed once more as one read of its rows gives it.
+TEST_F(KmdInfSlices, TheInputTaxIsTheSumOfThePurchaseLinesReadWithThem)
+{
+    mixedMonth();
+    // The input tax's own statement: a sum of the rows with no grouping.
+    int inputTaxReads = 0;
+    StatementWatch watch([&inputTaxReads](const QString &text) {
+        if (text.startsWith(QStringLiteral("select"), Qt::CaseInsensitive) && text.contains(QStringLiteral("DOCROW"))
+            && !text.contains(QStringLiteral("group by"), Qt::CaseInsensitive))
+            ++inputTaxReads;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    const auto inputTax = [](const KmdInfResult &r) {
+        return fromWindows1252(r.bytes).split(u'\n').value(1).section(u';', 12, 12);
+    };
+    for (const int slice : {1, 2, kKmdInfSliceDocuments}) {
+        SCOPED_TRACE(slice);
+        const KmdInfResult r = build({}, {}, slice);
+        ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+        EXPECT_EQ(inputTax(r), QStringLiteral("267,00"));
+    }
+    EXPECT_EQ(inputTaxReads, 0);
+
+    // A tax of 2 x 10^18 on the 15th: that slice alone is read once more.
+    tradeDoc("B", "P3", "2025-05-15", "2025-05-15", "TARNIJA", {{"20", 1e19, 20.0, 2e18}});
+    MoneySum expected(240);
+    expected += MoneySum(27);
+    expected += MoneySum(2e18);
+    const KmdInfResult r = build({}, {}, kKmdInfSliceDocuments);
+    ASSERT_EQ(r.status, KmdInfResult::Ok) << r.error.toStdString();
+    EXPECT_EQ(inputTax(r), AmountText(expected.rounded(), 2));
+    EXPECT_EQ(inputTaxReads, 1);
+}
+
 // Each statement of the annex's read goes to its documents through a range
 // of the date index (one date, then ids) and binds a few values however many
 // documents the month has: a list of every slice's ids bound one by one made
