@@ -2,7 +2,7 @@
 // their panels on a company of 200,000 stock rows in a year.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N]
-//       [--body FILE]
+//       [--body FILE] [--items N]
 //
 // Without a file it generates the trading company of the benchmarks with
 // 2,000 items (a tenth of the first thousand services, the rest goods), a
@@ -10,8 +10,9 @@
 // receipts, sales invoices and stock issues (--documents N: N of them) of
 // four item rows each (200,000 item rows) over 2025 on three departments,
 // the costs of what goes out unrounded averages, as the costing stores
-// them; --keep FILE keeps it. A
-// given file is only read. For each report, medians of --rounds runs
+// them; --items N puts the rows on N goods items from ART1000 instead,
+// taken in turn (with N rows or more, one row an item); --keep FILE keeps
+// it. A given file is only read. For each report, medians of --rounds runs
 // (default 3):
 //   page 1        from "&Vali" of the panel to page 1 of the report window
 //                 painted: wall ms and processor s;
@@ -45,8 +46,10 @@ namespace {
 
 int documents = 50000; // --documents
 QString bodyFile;      // --body
+int items = 0;         // --items: 0 for the 2,000 from ART0
 constexpr int kRowsPerDocument = 4;
 constexpr int kItems = 2000;
+constexpr int kFirstGoods = 1000; // the first item the generated books lack
 
 // A thousand more goods items, the stock opening balance of every item and
 // the stock documents, types B, D, A and C in turn.
@@ -61,14 +64,15 @@ bool addStock(const QSqlDatabase &db)
         return false;
     q.prepare(QStringLiteral("insert into ITEMS (ITEMID, NAME, ITEMTYPE, TAXID, PRICE, ACCOUNT, CACCOUNT, SACCOUNT) "
                              "values (?, ?, 'G', '24', 10, '4000', '5000', '1430')"));
-    for (int i = 1000; i < kItems; ++i) {
+    const int allItems = std::max(kItems, kFirstGoods + items);
+    for (int i = kFirstGoods; i < allItems; ++i) {
         q.addBindValue(QStringLiteral("ART%1").arg(i));
         q.addBindValue(QStringLiteral("Artikkel %1").arg(i));
         if (!q.exec())
             return false;
     }
     q.prepare(QStringLiteral("insert into ITEMINITDATA (DOCID, ITEMID, AMOUNT, SUM) values (1, ?, 1000, ?)"));
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < allItems; ++i) {
         q.addBindValue(QStringLiteral("ART%1").arg(i));
         q.addBindValue(1000.0 * (6 + i % 13));
         if (!q.exec())
@@ -92,7 +96,7 @@ bool addStock(const QSqlDatabase &db)
         if (!head.exec())
             return false;
         for (int r = 0; r < kRowsPerDocument; ++r) {
-            const int item = (doc * 7 + r * 501) % kItems;
+            const int item = items > 0 ? kFirstGoods + ((doc - 1) * kRowsPerDocument + r) % items : (doc * 7 + r * 501) % kItems;
             const double amount = 1 + (doc + r) % 7 * 0.25;
             const double price = 10 + item % 13;
             // An average of a year's receipts: not in whole cents.
@@ -185,13 +189,15 @@ int main(int argc, char **argv)
             documents = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QByteArray(argv[i]) == "--body" && i + 1 < argc)
             bodyFile = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArray(argv[i]) == "--items" && i + 1 < argc)
+            items = std::max(1, QByteArray(argv[++i]).toInt());
         else
             rest.push_back(argv[i]);
     }
     bench::CompanyArgs args;
     if (const int rc = bench::parseCompanyArgs(
             int(rest.size()), rest.data(), args,
-            "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N] [--body FILE]"))
+            "bench_stock_registers [company.db] [--keep FILE] [--rounds N] [--documents N] [--body FILE] [--items N]"))
         return rc;
     QTemporaryDir dir;
     if (!bench::openCompany(args, dir, QStringLiteral("stock.db"),

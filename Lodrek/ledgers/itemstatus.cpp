@@ -73,6 +73,7 @@ bool ItemStatus::Begin(const ItemStatusInputs &in, const std::function<bool()> &
     m_value = MoneySum();
     m_listed = 0;
     m_indexedRows = 0;
+    m_rangeSlices = 0;
     m_range.reset();
     m_rangeUpTo = QVariant();
     m_rangeRows = 0;
@@ -141,8 +142,10 @@ qint64 ItemStatus::RangeRows(qint64 rows) const
     const qint64 lacking = std::clamp<qint64>(m_indexedLines - m_listed, 1, std::numeric_limits<int>::max());
     const qint64 estimate =
         m_listed > 0 ? qint64(std::min(double(m_indexedRows) * double(lacking) / double(m_listed), 1e15)) + 1 : 2 * m_indexedRows;
-    return std::clamp(estimate, rows, std::max(rows, m_indexedRows * kRangeGrowth));
+    return std::min(std::clamp(estimate, rows, std::max(rows, m_indexedRows * kRangeGrowth)), std::max(rows, kRangeMaxRows));
 }
+
+bool ItemStatus::pageOneRead() const { return m_atEnd || m_listed >= m_indexedLines || m_rangeSlices >= kPageOneSlices; }
 
 bool ItemStatus::StartRange(qint64 rows)
 {
@@ -150,13 +153,18 @@ bool ItemStatus::StartRange(qint64 rows)
     // the range is read, after its last slice.
     if (!booksUnchanged())
         return false;
-    // The range ends at the item of the row `rows` rows on in the item
-    // index; past the last row, or for one item, it takes the rest. Never
-    // at an empty code, which binds as none: its rows give no line.
+    // The range ends before the item of the row `rows` rows on in the item
+    // index, so that it holds fewer rows; when that item is its first, the
+    // range is that item alone, whose rows are read a slice at a time
+    // however many they are. Past the last row, or for one item, it takes
+    // the rest. Never at an empty code, which binds as none: its rows give
+    // no line.
     const qint64 wanted = RangeRows(rows);
     QVariant upTo;
+    bool oneItem = false;
     if (m_in.item.isEmpty()) {
         const sql::Expr item(col::DOCROW, col::ITEMID);
+        const sql::Expr after = m_after.isNull() ? sql::notNull(item) : item > m_after;
         sql::Query q(m_company);
         const bool read = q.forEachRow(sql::Select({item})
                                            .from(col::DOCROW)
@@ -167,13 +175,27 @@ bool ItemStatus::StartRange(qint64 rows)
                                        [&] { upTo = q.value(0); });
         if (!read)
             return fail(q.error());
+        QVariant first, before;
+        if (!upTo.isNull()
+            && (!q.forEachRow(sql::Select({item}).from(col::DOCROW).where(after).orderBy({item}).limit(1),
+                              [&] { first = q.value(0); })
+                || !q.forEachRow(
+                    sql::Select({item}).from(col::DOCROW).where(after && item < upTo).orderBy({sql::desc(item)}).limit(1),
+                    [&] { before = q.value(0); })))
+            return fail(q.error());
+        oneItem = !upTo.isNull() && first.metaType() == upTo.metaType() && first == upTo;
+        if (!oneItem && !before.isNull() && !before.toString().isEmpty())
+            upTo = before;
     }
     m_rangeUpTo = upTo;
     m_rangeRows = wanted;
     // Every item's rows in the order they are kept; a range of items' found
     // through the item index first.
     const bool ranged = !m_after.isNull() || !upTo.isNull();
-    m_range = std::make_unique<StockMovementReader>(m_company, movementFilter(upTo), m_sliceRows,
+    StockMovementFilter filter = movementFilter(upTo);
+    if (oneItem)
+        filter.item = upTo.toString();
+    m_range = std::make_unique<StockMovementReader>(m_company, filter, m_sliceRows,
                                                     ranged ? StockRowOrder::ItemIndex : StockRowOrder::Stored);
     return true;
 }
@@ -182,6 +204,7 @@ bool ItemStatus::ReadRange(QList<ItemStatusLine> &lines, const std::function<boo
 {
     if (!m_range->readSlice())
         return fail(m_range->error());
+    ++m_rangeSlices;
     if (!m_range->atEnd())
         return !poll || poll();
     // Of one moment of the books with what was read before.

@@ -66,11 +66,12 @@ public:
     // every part needs (the goods, the opening balance to start from),
     // stepping twice (false from it cancels). Until indexedLines lines are
     // handed out, the next items are read a range at a time: the rows of
-    // the first range number about `rows`, of each after it about as many
-    // as the lines still lacking took so far. A range's rows are found
-    // through the item index and read in slices of sliceRows of them in the
-    // order they are kept, a slice a Next, and its lines handed out with
-    // the last. Then each Next reads a slice of the rest of the rows in the
+    // the first range number up to about `rows`, of each after it about as
+    // many as the lines still lacking took so far (kRangeMaxRows at most);
+    // an item of more rows than that is a range of its own. A range's rows
+    // are found through the item index and read in slices of sliceRows of
+    // them in the order they are kept, a slice a Next, and its lines handed
+    // out with the last. Then each Next reads a slice of the rest of the rows in the
     // order they are kept (sliceRows) and hands out nothing until the last;
     // then each hands out the next restLines of the rest's lines. Poll
     // (when set) after each read but a range's last, false from it cancels.
@@ -79,6 +80,10 @@ public:
     bool Begin(const ItemStatusInputs &in, const std::function<bool()> &step);
     bool Next(QList<ItemStatusLine> &lines, qint64 rows, const std::function<bool()> &poll = {});
     bool atEnd() const { return m_atEnd; }
+    // Enough is read for page 1: the lines it holds, the end, or
+    // kPageOneSlices slices of ranges (a few items of many rows give their
+    // lines only once each is read whole).
+    bool pageOneRead() const;
     // The totals of the lines read so far: the report's once atEnd.
     const ItemStatusFigures &totals() const { return m_totals; }
     // The item rows of the first range read: a few milliseconds' reading.
@@ -99,6 +104,11 @@ public:
     // before it: items of few rows first do not make the next range all
     // the books.
     static constexpr qint64 kRangeGrowth = 8;
+    // A range of several items has no more rows than this: their IDs are
+    // kept while it is read.
+    static constexpr qint64 kRangeMaxRows = 32000;
+    // The slices of ranges read for page 1, at most.
+    static constexpr qint64 kPageOneSlices = 12;
     // The movements stored by one statement in the scratch tables.
     static constexpr qsizetype kRowsAnInsert = 64;
 
@@ -149,6 +159,7 @@ private:
     qsizetype m_restLines;
     qsizetype m_listed = 0;   // lines handed out by Next
     qint64 m_indexedRows = 0; // item rows of the ranges before
+    qint64 m_rangeSlices = 0; // slices of ranges read
     std::unique_ptr<StockMovementReader> m_range;
     QVariant m_rangeUpTo;   // its last item; null: to the end
     qint64 m_rangeRows = 0; // its rows in the item index

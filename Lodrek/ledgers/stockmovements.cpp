@@ -465,6 +465,54 @@ private:
     bool m_listed = false;
 };
 
+// The rows `rows` selects of one item, in slices of `size` of them in the
+// order of their IDs, which is the item index's order within an item: each
+// slice's last ID found by a walk of the index from the slice before, and
+// whether any row follows it, so that a slice costs the same however many
+// rows the item has and the last is known as such. Its rows fetched by
+// their IDs, as a range's.
+class StockMovementReader::ItemSlices : public Slices {
+public:
+    ItemSlices(const QSqlDatabase &db, const sql::Expr &rows, qint64 size)
+        : m_ends(db), m_rows(rows), m_size(std::clamp<qint64>(size, 1, std::numeric_limits<int>::max()))
+    {}
+
+    bool next(sql::Expr &slice) override
+    {
+        if (m_last)
+            return false;
+        const sql::Expr id(col::DOCROW, col::ID);
+        const sql::Expr after = m_rows && (id > QVariant(m_after));
+        QVariant end;
+        if (!m_ends.forEachRow(sql::Select({id}).from(col::DOCROW).where(after).orderBy({id}).limit(1).offset(int(m_size - 1)),
+                               [&] { end = m_ends.value(0); }))
+            return false;
+        // No row `size` rows on, or an ID that is no whole number (a damaged
+        // file): the rest is the last slice.
+        const int type = end.metaType().id();
+        sql::Expr rows = after;
+        m_last = true;
+        if (type == QMetaType::LongLong || type == QMetaType::Int) {
+            m_after = end.toLongLong();
+            rows = after && (id <= QVariant(m_after));
+            if (!m_ends.forEachRow(sql::Select({id}).from(col::DOCROW).where(m_rows && (id > QVariant(m_after))).limit(1),
+                                   [&] { m_last = false; }))
+                return false;
+        }
+        slice = sql::in(id, sql::Select({id}).from(col::DOCROW).where(rows));
+        return true;
+    }
+    QString error() const override { return m_ends.error(); }
+    bool lastGiven() const override { return m_last; }
+
+private:
+    sql::Query m_ends;
+    sql::Expr m_rows;
+    qint64 m_size;
+    qint64 m_after = std::numeric_limits<qint64>::min();
+    bool m_last = false;
+};
+
 struct StockMovementReader::Groups : QHash<QByteArray, GroupSums> {};
 
 StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMovementFilter &filter, qint64 sliceRows,
@@ -516,7 +564,9 @@ StockMovementReader::StockMovementReader(const QSqlDatabase &db, const StockMove
         m_rowDoc = sql::unindexed(sql::Expr(col::DOCROW, col::DOCID));
     if (throughIndex)
         return;
-    if (order == StockRowOrder::ItemIndex)
+    if (order == StockRowOrder::ItemIndex && !filter.item.isEmpty())
+        m_slices = std::make_unique<ItemSlices>(db, items, sliceRows);
+    else if (order == StockRowOrder::ItemIndex)
         m_slices = std::make_unique<ListedSlices>(db, items, sliceRows);
     else
         m_slices = std::make_unique<StoredSlices>(db, filter.item, sliceRows);

@@ -62,7 +62,9 @@ enum class StockRowOrder {
     // first, their IDs kept, and then read in slices of IDs in ascending
     // order: a range's rows lie scattered over the books, and read in the
     // order they are kept each page of rows is fetched once, where the
-    // index's order fetches a page a row.
+    // index's order fetches a page a row. Of one item (the filter names
+    // it), the index holds its rows in the order of their IDs: each slice's
+    // IDs are walked there as it is read, however many rows the item has.
     ItemIndex,
 };
 
@@ -96,6 +98,7 @@ private:
     class Slices;
     class StoredSlices;
     class ListedSlices;
+    class ItemSlices;
     struct Groups;
     std::unique_ptr<sql::Query> m_query;
     sql::Expr m_cond;

@@ -46,9 +46,10 @@ bool ItemStatusReport::Build(ReportRun &run)
     auto status = std::make_unique<ItemStatus>(companyDb(), run.scratch()->db(), ItemStatus::kRestSliceRows);
     if (!status->Begin(in, [&run] { return run.step(); }))
         return FailRun(status->error());
-    // Page 1 whole from what is read here, a part of items at a time with
-    // the window answering between two: the report window would otherwise
-    // read the parts page 1 lacks all in its first step.
+    // Page 1 from what is read here, a part of items at a time with the
+    // window answering between two: the report window would otherwise read
+    // the parts page 1 lacks all in its first step. A few items of many
+    // rows read in slices show page 1 before their lines come.
     const std::function<bool()> poll = [&run] { return !run.canceled(); };
     QList<ItemStatusLine> lines;
     do {
@@ -56,7 +57,7 @@ bool ItemStatusReport::Build(ReportRun &run)
         if (!status->Next(part, ItemStatus::kPartRows, poll))
             return FailRun(status->error());
         lines += part;
-    } while (lines.size() < ItemStatus::kIndexedLines && !status->atEnd() && poll());
+    } while (!status->pageOneRead() && poll());
     for (int i = 0; i < 3; ++i)
         if (!run.step())
             return false;

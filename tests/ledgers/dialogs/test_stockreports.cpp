@@ -22,6 +22,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -96,6 +97,29 @@ protected:
     }
 
     QString turnoverRows(const ItemTurnoverInputs &in) { return ItemTurnover::BodyRows(turnoverFigures(in)); }
+
+    // Goods MITU0 … MITU<items - 1> with `rows` item rows in turn over 2015,
+    // purchases and sales of a hundred rows each.
+    void fewItemsOfManyRows(int items, int rows)
+    {
+        for (int i = 0; i < items; ++i)
+            item(QStringLiteral("MITU%1").arg(i), QStringLiteral("G"));
+        const int docs = (rows + 99) / 100;
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
+                                         "insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) "
+                                         "select 800000 + i, case i % 3 when 2 then 'A' else 'B' end, 'M-' || i, "
+                                         "date('2015-01-01', '+' || (i * 360 / %1) || ' days'), "
+                                         "date('2015-01-01', '+' || (i * 360 / %1) || ' days') from n")
+                              .arg(docs)));
+        ASSERT_TRUE(
+            company->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < %1) "
+                                         "insert into DOCROW (DOCID, ROWTYPE, ITEMID, AMOUNT, PRICE, COST, SUM) "
+                                         "select 800000 + i / 100, 'R', 'MITU' || (i % %2), 1 + i % 7 * 0.125, 2.5, 2, "
+                                         "round((1 + i % 7 * 0.125) * 2.5, 2) from n")
+                              .arg(rows)
+                              .arg(items)));
+    }
 
     // Goods items of ten purchases each over 2015: more item rows than a part
     // of the stock status reads.
@@ -613,6 +637,36 @@ TEST_F(StockReportTest, StockStatusPageOneShowsBeforeItsLastItemsAreRead)
     }
 }
 
+// A few items of more rows than page 1 reads before the report window
+// shows: page 1 shows before their rows are read whole, and the report
+// comes whole after it.
+TEST_F(StockReportTest, StockStatusPageOneShowsBeforeTheRowsOfAFewItemsAreReadWhole)
+{
+    // Three slices more than page 1 reads: the window's first part brings
+    // no line.
+    const qint64 rows = (ItemStatus::kPageOneSlices + 3) * ItemStatus::kRestSliceRows;
+    for (const int items : {1, 3}) {
+        SCOPED_TRACE(items);
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCROW")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from DOCHEADER")));
+        ASSERT_TRUE(company->exec(QStringLiteral("delete from ITEMS")));
+        ASSERT_NO_FATAL_FAILURE(fewItemsOfManyRows(items, int(rows)));
+        const ItemStatusInputs in{QDate(2015, 12, 31), QString(), QString()};
+        ShownAtFirst run;
+        {
+            ItemStatusReport p;
+            p.dateToEdit.SetData(in.date);
+            run = shownAtFirst(p.frame());
+        }
+        EXPECT_FALSE(run.wholeAtFirst);
+        EXPECT_TRUE(run.pageOneAtFirst);
+        ASSERT_TRUE(run.laidOut);
+        EXPECT_EQ(run.body.toStdString(), (ItemStatus::BodyStart() + statusRows(in)).toStdString());
+        EXPECT_EQ(run.body.count(QStringLiteral(" Nimi MITU")), items);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    }
+}
+
 // A write to the books while a stock register reads its last items takes
 // the report away with "Kanded muutusid aruande koostamise ajal": its parts
 // would not be of one moment of the books.
@@ -1070,6 +1124,70 @@ TEST_F(StockMovementRows, ARangeOfItemsFoundThroughTheItemIndexIsReadByItsRowsID
     EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
 }
 
+namespace {
+
+// The most rows one run of a statement on the company connection gave
+// while it lives.
+class RowsOfAStatement {
+public:
+    RowsOfAStatement() : m_db(sql::sqliteConnection(companyDb()))
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &RowsOfAStatement::traced, this);
+    }
+    ~RowsOfAStatement()
+    {
+        if (m_db)
+            sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    }
+    RowsOfAStatement(const RowsOfAStatement &) = delete;
+    RowsOfAStatement &operator=(const RowsOfAStatement &) = delete;
+    bool watching() const { return m_db != nullptr; }
+    qint64 most() const { return m_most; }
+
+private:
+    static int traced(unsigned type, void *self, void *statement, void *)
+    {
+        auto *watch = static_cast<RowsOfAStatement *>(self);
+        qint64 &rows = watch->m_rows[statement];
+        rows = type == SQLITE_TRACE_STMT ? 0 : rows + 1;
+        watch->m_most = std::max(watch->m_most, rows);
+        return 0;
+    }
+    sqlite3 *m_db = nullptr;
+    std::map<void *, qint64> m_rows;
+    qint64 m_most = 0;
+};
+
+} // namespace
+
+// The rows of one item through the item index are walked a slice at a time,
+// however many the item has: no statement gives more than a row (the next
+// slice's last ID, whether a row follows it, the slice's movements), and
+// the slices give the item's movements.
+TEST_F(StockMovementRows, OneItemsRowsThroughTheItemIndexAreWalkedASliceAStatement)
+{
+    ASSERT_GT(m_kaupRows, 7);
+    StockMovementFilter filter;
+    filter.item = QStringLiteral("KAUP");
+    const QStringList expected = movementsRowByRow(filter);
+    for (const qint64 slice : {qint64(1), qint64(3), qint64(7)}) {
+        SCOPED_TRACE(slice);
+        std::vector<StockMovement> moves;
+        {
+            const RowsOfAStatement rows;
+            ASSERT_TRUE(rows.watching());
+            StockMovementReader reader(companyDb(), filter, slice, StockRowOrder::ItemIndex);
+            for (qint64 slices = 0; !reader.atEnd() && slices <= m_kaupRows; ++slices)
+                ASSERT_TRUE(reader.readSlice()) << reader.error().toStdString();
+            EXPECT_TRUE(reader.atEnd());
+            ASSERT_TRUE(reader.take(moves)) << reader.error().toStdString();
+            EXPECT_EQ(rows.most(), 1);
+        }
+        EXPECT_EQ(movementLines(moves).join(u'\n'), expected.join(u'\n'));
+    }
+}
+
 // A write to the books between two slices fails both registers: their
 // parts would not be of one moment of the books.
 namespace {
@@ -1312,6 +1430,113 @@ TEST_F(StockStatusParts, PageOnesRowsAreFetchedInTheOrderTheyAreKept)
     EXPECT_GT(listed, 20);
     EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
 }
+
+namespace {
+
+// Books of another shape on top of StockStatusParts': `items` of `rows`
+// item rows each, in turn over 2024, and (oneRowItems) sixty more goods
+// E000 … E059 of a row each among them.
+struct StatusShape {
+    const char *name;
+    QStringList items;
+    int rows;
+    bool oneRowItems;
+};
+
+const StatusShape kStatusShapes[] = {
+    {"OneItemOfManyRows", {QStringLiteral("SUUR")}, 60, false},
+    {"ThreeItemsOfManyRows", {QStringLiteral("G00"), QStringLiteral("G01"), QStringLiteral("G02")}, 30, false},
+    {"AnItemOfManyRowsFirstAfterTheEmptyCode", {QStringLiteral("A\u0308X")}, 50, false},
+    {"ItemsOfOneRowEach", {}, 0, true},
+    {"AnItemOfManyRowsAmongItemsOfOneRow", {QStringLiteral("E030")}, 40, true},
+};
+
+class StockStatusShapes : public StockStatusParts, public ::testing::WithParamInterface<StatusShape> {
+protected:
+    void SetUp() override
+    {
+        StockStatusParts::SetUp();
+        const StatusShape &shape = GetParam();
+        QStringList codes; // a row's each
+        for (int n = 0; n < shape.rows * int(shape.items.size()); ++n)
+            codes << shape.items.at(n % shape.items.size());
+        if (shape.oneRowItems)
+            for (int i = 0; i < 60; ++i) {
+                const QString code = QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'));
+                item(code, QStringLiteral("G"));
+                codes.insert(std::min(codes.size(), qsizetype(2 * i + 1)), code);
+            }
+        sql::Query q(companyDb());
+        for (int n = 0; n < codes.size(); ++n) {
+            const QString date = QDate(2024, 1, 3).addDays(n * 360 / int(codes.size())).toString(Qt::ISODate);
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE) values (?, 'K', ?, ?)"),
+                               {QString::fromLatin1(n % 3 == 2 ? "A" : "B"), date, date}))
+                << q.error().toStdString();
+            const double amount = 1.5 + n % 4 * 0.125;
+            ASSERT_TRUE(
+                q.exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, DEPARTMENTID, AMOUNT, PRICE, COST, "
+                                      "SUM) values ((select max(ID) from DOCHEADER), 'R', ?, ?, ?, 4.25, 3.125, ?)"),
+                       {codes.at(n), n % 2 ? QVariant(QStringLiteral("YLD")) : QVariant(), amount, RoundTo(amount * 4.25, 3)}))
+                << q.error().toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// Whatever the shape of the books (few items of many rows, items of a row
+// each, or both), the stock status read in parts prints what the whole read
+// prints, byte for byte, its rows fetched by their IDs; and page 1 is read
+// once its lines are, at the end, or after a bounded number of slices.
+TEST_P(StockStatusShapes, ReadInPartsPrintsWhatTheWholeReadPrints)
+{
+    const ItemStatusInputs inputs[] = {
+        {},
+        {QDate(2024, 6, 30), QString(), QString()},
+        {QDate(), QStringLiteral("YLD"), QString()},
+        {QDate(2024, 12, 31), QString(), QStringLiteral("SUUR")},
+    };
+    for (const ItemStatusInputs &in : inputs) {
+        SCOPED_TRACE(qPrintable(in.date.toString(Qt::ISODate) + u'|' + in.department + u'|' + in.item));
+        const QString whole = wholeBody(in);
+        EXPECT_EQ(loadedBody(in).toStdString(), whole.toStdString());
+        for (const qint64 rows : {1, 3, 1000})
+            for (const qsizetype indexedLines : {0, 1, 1000}) {
+                SCOPED_TRACE(QStringLiteral("%1 rows a part, %2 lines indexed").arg(rows).arg(indexedLines).toStdString());
+                int parts = 0;
+                EXPECT_EQ(bodyInParts(in, rows, indexedLines, &parts).toStdString(), whole.toStdString());
+            }
+    }
+    for (const QString &code : GetParam().items)
+        EXPECT_TRUE(wholeBody({}).contains(u' ' + code + QStringLiteral(":: Nimi "))) << code.toStdString();
+
+    QStringList statements;
+    StatementWatch watch([&statements](const QString &text) {
+        if (text.contains(QStringLiteral("from DOCROW")) && !statements.contains(text))
+            statements << text;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    Run run(1000);
+    ASSERT_TRUE(run.status->Begin({}, [] { return true; })) << run.status->error().toStdString();
+    qint64 calls = 0;
+    while (!run.status->pageOneRead() && calls < 10000) {
+        QList<ItemStatusLine> lines;
+        ASSERT_TRUE(run.status->Next(lines, 3)) << run.status->error().toStdString();
+        ++calls;
+    }
+    // A slice a call, lines or not: no more calls than page 1's slices and
+    // a call a range besides.
+    EXPECT_FALSE(run.status->atEnd());
+    EXPECT_LE(calls, 2 * ItemStatus::kPageOneSlices);
+    for (int parts = 0; !run.status->atEnd() && parts < 10000; ++parts) {
+        QList<ItemStatusLine> lines;
+        ASSERT_TRUE(run.status->Next(lines, 3)) << run.status->error().toStdString();
+    }
+    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StockStatusShapes, ::testing::ValuesIn(kStatusShapes),
+                         [](const ::testing::TestParamInfo<StatusShape> &shape) { return std::string(shape.param.name); });
 
 // A write to the books between two parts fails the read with the error of
 // the registers, and a poll that says no stops it.
