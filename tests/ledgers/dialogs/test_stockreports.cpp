@@ -1077,7 +1077,7 @@ TEST_F(StockMovementRows, ARangeOfItemsFoundThroughTheItemIndexIsReadByItsRowsID
             }
         }
     ASSERT_GE(statements.size(), 4);
-    EXPECT_GT(expectRowsFetchedByTheirIds(read.watch, statements), 0);
+    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
 }
 
 // A write to the books between two slices fails both registers: their
