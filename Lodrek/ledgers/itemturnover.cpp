@@ -126,7 +126,11 @@ bool ItemTurnover::StartRange(qsizetype codes)
         filter.to = SqlDateText(m_in.to);
     filter.itemAbove = m_after;
     filter.itemUpTo = m_upTo;
-    m_reader = std::make_unique<StockMovementReader>(m_company, filter, std::max<qint64>(m_sliceRows, 1));
+    // A range up to a code holds a few items' rows, scattered over the
+    // books: found through the item index, where a read of every row would
+    // test all the others too. The rest is nearly every row.
+    m_reader = std::make_unique<StockMovementReader>(m_company, filter, std::max<qint64>(m_sliceRows, 1),
+                                                     m_upTo.isNull() ? StockRowOrder::Stored : StockRowOrder::ItemIndex);
     m_stage = Stage::Reading;
     return true;
 }

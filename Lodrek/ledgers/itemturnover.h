@@ -49,10 +49,11 @@ struct ItemTurnoverFigures {
 // opening stock is no part of it.
 //
 // Read in parts, item after item in code order: the rows of the first items
-// (a range of codes through the item index, the rows of the books read in
-// slices of IDs with the code tested on each), their lines; then, as long as
-// too few lines came, the next range of twice the codes; then the rest of
-// the items the same way, its lines handed out a bounded number a call.
+// (a range of codes, its rows' IDs found through the item index and the rows
+// read by them in slices of IDs), their lines; then, as long as too few
+// lines came, the next range of twice the codes the same way; then the rest
+// of the items, the rows of the books read in slices of IDs with the code
+// tested on each, its lines handed out a bounded number a call.
 class ItemTurnover : public ScratchLedger {
 public:
     // sliceRows: the rows of a slice of the movements' read; firstLines: the

@@ -430,28 +430,31 @@ public:
     bool lastGiven() const override { return m_listed && m_at >= m_list.size(); }
 
 private:
-    // The items named one by one: no more than this many, and none whose
-    // code binds as NULL.
-    static constexpr qsizetype kNamedItems = 64;
+    // The items named one by one: no more than this many (twice the codes
+    // of a first page's range, whose items hold many rows each: a seek per
+    // item costs less than a walk of all their IDs), and none whose code
+    // binds as NULL.
+    static constexpr qsizetype kNamedItems = 160;
 
     bool list()
     {
         const sql::Expr id(col::DOCROW, col::ID), item(col::DOCROW, col::ITEMID);
         m_listed = true;
+        // The codes apart from the IDs, from the index alone: a code a row
+        // would cost more to fetch than its ID.
         bool named = true;
-        QVariant last;
-        if (!m_ids.forEachRow(sql::Select({item, id}).from(col::DOCROW).where(m_rows), [&] {
-                const QVariant code = m_ids.value(0);
-                if (named && (m_list.empty() || code.metaType() != last.metaType() || code != last)) {
-                    named = m_items.size() < kNamedItems && !IsNullValue(code);
+        if (!m_ids.forEachRow(
+                sql::Select({item}).distinct().from(col::DOCROW).where(m_rows).orderBy({item}).limit(int(kNamedItems + 1)), [&] {
+                    const QVariant code = m_ids.value(0);
+                    named = named && !IsNullValue(code);
                     m_items << code;
-                }
-                last = code;
-                m_list.push_back(m_ids.value(1).toLongLong());
-            }))
+                }))
             return false;
-        if (!named)
+        if (!named || m_items.size() > kNamedItems)
             m_items.clear();
+        if (!m_ids.forEachRow(sql::Select({id}).from(col::DOCROW).where(m_rows),
+                              [&] { m_list.push_back(m_ids.value(0).toLongLong()); }))
+            return false;
         std::sort(m_list.begin(), m_list.end());
         return true;
     }

@@ -930,16 +930,26 @@ TEST_F(StockMovementRows, EachRowIsValuedAsItsSaveMovedTheStockInSlicesOfBounded
     }
 }
 
+namespace {
+
+// The distinct statements that read DOCROW, gathered while it lives.
+struct DocrowStatements {
+    QStringList texts;
+    StatementWatch watch{[this](const QString &text) {
+        if (text.contains(QStringLiteral("from DOCROW")) && !texts.contains(text))
+            texts << text;
+    }};
+};
+
+} // namespace
+
 // Each statement of the read goes to its slice's rows through the row ID or
 // the item index, and none sorts: no read takes the period as a whole.
 TEST_F(StockMovementRows, EachSliceIsReadThroughItsRangeOfRows)
 {
-    QStringList statements;
-    StatementWatch watch([&statements](const QString &text) {
-        if (text.contains(QStringLiteral("from DOCROW")) && !statements.contains(text))
-            statements << text;
-    });
-    ASSERT_NE(watch.handle(), nullptr);
+    DocrowStatements read;
+    ASSERT_NE(read.watch.handle(), nullptr);
+    const QStringList &statements = read.texts;
     for (const StockMovementFilter &filter : kMovementFilters) {
         std::vector<StockMovement> moves;
         QString error;
@@ -947,7 +957,7 @@ TEST_F(StockMovementRows, EachSliceIsReadThroughItsRangeOfRows)
     }
     ASSERT_GE(statements.size(), 4);
     for (const QString &text : std::as_const(statements)) {
-        const QStringList plan = watch.plan(text);
+        const QStringList plan = read.watch.plan(text);
         const QString joined = plan.join(u'|');
         SCOPED_TRACE((text + u'\n' + joined).toStdString());
         ASSERT_FALSE(plan.isEmpty());
@@ -1413,12 +1423,9 @@ TEST_F(StockStatusParts, ReadInPartsOfItemsPrintsWhatTheWholeReadPrints)
 // reads rows in the order of the item index, which fetches a page a row.
 TEST_F(StockStatusParts, PageOnesRowsAreFetchedInTheOrderTheyAreKept)
 {
-    QStringList statements;
-    StatementWatch watch([&statements](const QString &text) {
-        if (text.contains(QStringLiteral("from DOCROW")) && !statements.contains(text))
-            statements << text;
-    });
-    ASSERT_NE(watch.handle(), nullptr);
+    DocrowStatements read;
+    ASSERT_NE(read.watch.handle(), nullptr);
+    const QStringList &statements = read.texts;
     Run run(1000);
     ASSERT_TRUE(run.status->Begin({}, [] { return true; })) << run.status->error().toStdString();
     qsizetype listed = 0;
@@ -1428,7 +1435,7 @@ TEST_F(StockStatusParts, PageOnesRowsAreFetchedInTheOrderTheyAreKept)
         listed += lines.size();
     }
     EXPECT_GT(listed, 20);
-    EXPECT_GT(expectRowsFetchedByTheirIds(watch, statements), 0);
+    EXPECT_GT(expectRowsFetchedByTheirIds(read.watch, statements), 0);
 }
 
 namespace {
@@ -1673,6 +1680,26 @@ TEST_F(StockStatusParts, TheTurnoverReadInPartsPrintsWhatTheWholeReadPrints)
     // Items of type "H" or of none, and a code the list lacks, never show.
     for (const QString &none : {QStringLiteral(" HH:: "), QStringLiteral(" NT:: "), QStringLiteral("POLE")})
         EXPECT_FALSE(all.contains(none)) << none.toStdString();
+}
+
+// The turnover's first items' rows, page 1's, are found through the item
+// index and fetched by their IDs, a slice at a time: no statement before
+// page 1's lines tests every row of the books.
+TEST_F(StockStatusParts, TheTurnoversFirstItemsRowsAreFetchedByTheirIds)
+{
+    DocrowStatements read;
+    ASSERT_NE(read.watch.handle(), nullptr);
+    const QStringList &statements = read.texts;
+    sql::ScratchDatabase scratch;
+    ASSERT_TRUE(scratch.execAll(ItemTurnover::createStatements()));
+    ItemTurnover turnover(companyDb(), scratch.db(), 4, 5, 2);
+    ASSERT_TRUE(turnover.Begin({}, [] { return true; })) << turnover.error().toStdString();
+    QList<ItemTurnoverLine> lines;
+    for (int calls = 0; lines.isEmpty() && !turnover.atEnd() && calls < 1000; ++calls)
+        ASSERT_TRUE(turnover.Next(lines)) << turnover.error().toStdString();
+    EXPECT_GE(lines.size(), 5);
+    EXPECT_FALSE(turnover.atEnd());
+    EXPECT_GT(expectRowsFetchedByTheirIds(read.watch, statements), 0);
 }
 
 // A write to the books between two parts of the stock turnover fails the
