@@ -350,6 +350,9 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
     // counted while the report window shows it.
     if (m_rangesByCounts && !m_documents.measureSpan(company))
         return fail(company.error());
+    // The rest's ranges come after the first part, which made the first
+    // pages: the first of them spans no more of the books than the others.
+    m_documents.spanFromTheFirst();
     // Through the account index when no other code narrows the rows: a
     // period is then a term of the slice's rows, and the accounts come in
     // code order whatever it leaves out.

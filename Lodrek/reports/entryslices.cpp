@@ -585,6 +585,7 @@ void DocumentRanges::clear()
     m_cutting = false;
     m_byRanges = true;
     m_rowsPerId = 0;
+    m_firstLong = true;
 }
 
 bool DocumentRanges::measureSpan(sql::Query &company)
@@ -752,9 +753,10 @@ bool DocumentRanges::next(sql::Query &company, qsizetype rows, Range &range)
     // long document.
     const size_t first = m_next;
     const double low = m_documents[first].id.toDouble();
-    // The first range is as long as asked for: enough for the first pages.
-    const double span =
-        m_rowsPerId > 0 && first > 0 ? std::max(1.0, double(rows) / m_rowsPerId) : std::numeric_limits<double>::infinity();
+    // The first range is as long as asked for, unless told otherwise: enough
+    // for the first pages.
+    const double span = m_rowsPerId > 0 && (first > 0 || !m_firstLong) ? std::max(1.0, double(rows) / m_rowsPerId)
+                                                                       : std::numeric_limits<double>::infinity();
     size_t last = first;
     do
         range.expected += m_documents[last++].rows;

@@ -223,6 +223,11 @@ public:
     // documents out, a range's read passes over theirs too. False when the
     // database failed.
     bool measureSpan(sql::Query &company);
+    // The first range too spans ids of no more than about the rows asked
+    // for, as every later one: for a reader whose first pages come from
+    // another read, so that no range passes over more of the books than
+    // another (a ledger of an account whose rows are few among many).
+    void spanFromTheFirst() { m_firstLong = false; }
     bool isEmpty() const { return m_documents.empty(); }
     // Where the counts are added slice by slice in the order of the ids (a
     // document whose rows go on in the next slice last, lastOpen): whether
@@ -255,6 +260,7 @@ private:
     size_t m_next = 0;
     bool m_cutting = false; // m_documents[m_next] is read in runs
     qint64 m_afterId = std::numeric_limits<qint64>::min();
-    bool m_byRanges = true; // every id a whole number (or NULL)
-    double m_rowsPerId = 0; // 0: not measured
+    bool m_byRanges = true;  // every id a whole number (or NULL)
+    double m_rowsPerId = 0;  // 0: not measured
+    bool m_firstLong = true; // the first range is as long as asked for
 };

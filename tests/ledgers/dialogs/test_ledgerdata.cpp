@@ -1539,3 +1539,79 @@ TEST_F(LedgerFiguresTest, APeriodThatLeavesRowsOutPrintsFromItsFirstSlicesWhatOn
         }
     }
 }
+
+namespace {
+
+// The work of the company database while it is watched, in steps of its
+// virtual machine: how much of the books the reads passed over, not a time.
+class DatabaseWork {
+public:
+    DatabaseWork() : m_db(sql::sqliteConnection(companyDb()))
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 10, &DatabaseWork::stepped, this);
+    }
+    ~DatabaseWork()
+    {
+        if (m_db)
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+    DatabaseWork(const DatabaseWork &) = delete;
+    DatabaseWork &operator=(const DatabaseWork &) = delete;
+
+    bool isWatched() const { return m_db != nullptr; }
+    qint64 steps() const { return m_steps; }
+
+private:
+    static int stepped(void *self)
+    {
+        ++static_cast<DatabaseWork *>(self)->m_steps;
+        return 0;
+    }
+    sqlite3 *m_db = nullptr;
+    qint64 m_steps = 0;
+};
+
+} // namespace
+
+TEST_F(GeneralLedgerTest, TheRestOfAnAccountWhoseRowsAreFewAmongManyComesInPartsOfLikeWork)
+{
+    // 3,000 documents of two rows each, every 30th with a row on 1200 too:
+    // the account's rows are few among many.
+    ASSERT_TRUE(company->exec(
+        QStringLiteral("with recursive d(n) as (select 1 union all select n + 1 from d where n < 3000) "
+                       "insert into ENTRIES (DOCID, ENTRYNO, DOCTYPE, DOCNO, TRDATE, ACCOUNT, DSUM, CSUM) "
+                       "select n, n, 'I', 'M' || n, date('2020-01-01', '+' || (n / 10) || ' days'), a.code, "
+                       "case when a.debit then n % 97 + 1 end, case when a.debit then null else n % 97 + 1 end "
+                       "from d join (select '1000' code, 1 debit union all select '4000', 0 union all select '1200', 1) a "
+                       "on a.code <> '1200' or d.n % 30 = 0 order by n, a.code")));
+    const LedgerInputs in = period(QDate(), QDate(), QStringLiteral("1200"));
+    const QString whole = ledger(in);
+
+    GeneralLedger gl(companyDb());
+    ASSERT_TRUE(gl.Begin(in, [] { return true; })) << gl.error().toStdString();
+    QList<LedgerAccount> accounts;
+    ASSERT_TRUE(gl.Next(accounts, 5)) << gl.error().toStdString();
+    QString parts;
+    GeneralLedger::AppendRows(accounts, lookupLedgerNames(), parts);
+    // The work of each later part that reads the books.
+    std::vector<qint64> work;
+    DatabaseWork watch;
+    ASSERT_TRUE(watch.isWatched());
+    while (!gl.atEnd()) {
+        const qint64 before = watch.steps();
+        ASSERT_TRUE(gl.Next(accounts, 10)) << gl.error().toStdString();
+        GeneralLedger::AppendRows(accounts, lookupLedgerNames(), parts);
+        if (watch.steps() > before)
+            work.push_back(watch.steps() - before);
+    }
+    EXPECT_EQ(parts, whole);
+    ASSERT_GT(work.size(), size_t(20));
+    // No part passes over much more of the books than the others: the first
+    // of the rest is not the range of the account's next ten rows, some 300
+    // documents, where the later ones span a few.
+    std::vector<qint64> sorted = work;
+    std::sort(sorted.begin(), sorted.end());
+    const qint64 median = sorted[sorted.size() / 2];
+    EXPECT_LE(sorted.back(), 4 * median) << "median " << median << ", the first " << work.front();
+}
