@@ -50,7 +50,7 @@ public:
     DocListBase &operator=(const DocListBase &) = delete;
 
     // The documents a list reading in slices reads in one step.
-    static constexpr qsizetype kSliceDocuments = 2000;
+    static constexpr qsizetype kSliceDocuments = 4000;
 
     // Refills the grid with the current filter; no cursor row afterwards.
     // A list read in slices shows its first slice's rows at once and adds
