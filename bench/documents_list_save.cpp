@@ -10,9 +10,14 @@
 // that a list reading either gives the same rows), and in place of the
 // sales-invoice list's rounds the purchase-invoice list (a third of it left
 // open) is loaded with its filter's three paid settings (all, unpaid, paid):
-// rows, wall and processor ms, medians of 3.
+// rows, page 1 (the filter set and the list painted) in wall and processor
+// ms, the longest step of the rest read in steps and the whole in processor
+// ms, medians of 3.
 // Prints the times; run by hand:
 //   QT_QPA_PLATFORM=offscreen ./bench_documents_list_save [invoices] [saves] [--paid]
+// or, on books already made (read only: the sales- and purchase-invoice
+// lists with the three paid settings):
+//   QT_QPA_PLATFORM=offscreen ./bench_documents_list_save --books company.db
 
 #include "core/filtersettings.h"
 #include "data/globals.h"
@@ -53,10 +58,10 @@ bool settle(const QSqlDatabase &db)
                                      "where DOCROW.IDOCID = DOCHEADER.ID), 0) where DOCTYPE in ('A', 'B')"));
 }
 
-// The purchase-invoice list loaded with each paid setting of its filter.
-void paidFilters()
+// The invoice list of docType loaded with each paid setting of its filter.
+void paidFilters(const QString &docType = QStringLiteral("B"))
 {
-    DocListDlg list(QStringLiteral("B"));
+    DocListDlg list(docType);
     list.resize(900, 600);
     list.show();
     const struct {
@@ -67,7 +72,7 @@ void paidFilters()
         FilterSettings filter;
         filter.active = setting.paid != FilterSettings::All;
         filter.paid = setting.paid;
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, longest, whole;
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer t;
             t.start();
@@ -76,9 +81,21 @@ void paidFilters()
             list.gridCtrl.viewport()->grab();
             cpu.push_back((bench::cpuSeconds() - start) * 1000);
             wall.push_back(ms(t));
+            // The rest of the rows, read in steps of the event loop.
+            double last = bench::cpuSeconds(), step = cpu.back();
+            while (!list.IsLoaded()) {
+                QCoreApplication::processEvents();
+                const double now = bench::cpuSeconds();
+                step = std::max(step, (now - last) * 1000);
+                last = now;
+            }
+            longest.push_back(step);
+            whole.push_back((last - start) * 1000);
         }
-        std::printf("purchase-invoice list, paid filter %-6s: %d rows, %.1f ms (%.1f ms processor)\n", setting.name,
-                    list.gridCtrl.GetCount(), bench::median(wall), bench::median(cpu));
+        std::printf("%s-invoice list, paid filter %-6s: %d rows, page 1 %.1f ms (%.1f ms processor), longest step "
+                    "%.1f ms, whole %.1f ms processor\n",
+                    docType == u"A" ? "sales" : "purchase", setting.name, list.gridCtrl.GetCount(), bench::median(wall),
+                    bench::median(cpu), bench::median(longest), bench::median(whole));
     }
     list.SetFilter(FilterSettings());
     list.hide();
@@ -93,11 +110,25 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::vector<const char *> numbers;
     bool paid = false;
+    QString books;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--paid")
             paid = true;
+        else if (QByteArray(argv[i]) == "--books" && i + 1 < argc)
+            books = QString::fromLocal8Bit(argv[++i]);
         else
             numbers.push_back(argv[i]);
+    }
+    if (!books.isEmpty()) {
+        if (!openCompanyDb(books)) {
+            std::fprintf(stderr, "company not opened\n");
+            return 1;
+        }
+        LoadCompanyData();
+        paidFilters(QStringLiteral("A"));
+        paidFilters(QStringLiteral("B"));
+        closeCompanyDb();
+        return 0;
     }
     const int invoices = numbers.size() > 0 ? std::max(1, atoi(numbers[0])) : 50000;
     const int saves = numbers.size() > 1 ? std::max(1, atoi(numbers[1])) : 200;

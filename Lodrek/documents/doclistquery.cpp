@@ -5,6 +5,8 @@
 #include "data/schema.h"
 #include "documents/settlement.h"
 
+#include <algorithm>
+
 namespace docList {
 
 namespace {
@@ -13,15 +15,20 @@ sql::Expr h(const SqlId &column) { return sql::Expr(col::DOCHEADER, column); }
 
 // The columns' values in their order, from DOCHEADER left-joined with CLIENT.
 // What is left to pay is the rule's, as money: the stored remainder of books
-// from elsewhere may hold another.
-sql::Select select(const QList<Column> &columns)
+// from elsewhere may hold another. Through DOCHEADER's ID alone when
+// unindexed (a slice of IDs: no other index may make its read grow).
+sql::Select select(const QList<Column> &columns, bool unindexed = false)
 {
     QList<sql::Expr> values;
     for (const Column &c : columns)
         values << (c.display == Display::Unpaid ? unpaidCentsInStatement(h(col::TOTALSUM), h(col::ID)) / QVariant(100.0)
                                                 : sql::Expr(c.table, c.id));
     sql::Select s(values);
-    s.from(col::DOCHEADER).leftJoin(col::CLIENT, sql::Expr(col::CLIENT, col::CLIENTID) == h(col::CLIENTID));
+    if (unindexed)
+        s.fromUnindexed(col::DOCHEADER);
+    else
+        s.from(col::DOCHEADER);
+    s.leftJoin(col::CLIENT, sql::Expr(col::CLIENT, col::CLIENTID) == h(col::CLIENTID));
     return s;
 }
 
@@ -93,6 +100,37 @@ bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &
     if (!sql::registerCentFunctions(db, error))
         return false;
     return loadRows(db, tradeColumns(docType), condition(docType, filter), rows, error);
+}
+
+bool loadSlice(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, qsizetype documents, Slice &slice,
+               QList<QVariantList> &rows, QString *error)
+{
+    rows.clear();
+    if (!sql::registerCentFunctions(db, error))
+        return false;
+    // The slice's last document, a walk of the type's index alone.
+    sql::Expr ids = h(col::ID) > QVariant(slice.after);
+    QList<QVariantList> end;
+    if (!fetchRows(db,
+                   sql::Select({h(col::ID)})
+                       .from(col::DOCHEADER)
+                       .where(h(col::DOCTYPE) == QVariant(docType) && ids)
+                       .orderBy({h(col::ID)})
+                       .limit(1)
+                       .offset(int(std::max<qsizetype>(documents, 1) - 1)),
+                   1, end, error))
+        return false;
+    if (!end.isEmpty())
+        ids = ids && h(col::ID) <= end.first().first();
+    const QList<Column> columns = tradeColumns(docType);
+    sql::Select s = select(columns, true);
+    s.where(condition(docType, filter) && ids).orderBy({h(col::ID)});
+    if (!fetchRows(db, s, int(columns.size()), rows, error))
+        return false;
+    slice.last = end.isEmpty();
+    if (!slice.last)
+        slice.after = end.first().first().toLongLong();
+    return true;
 }
 
 std::optional<QVariantList> row(const QSqlDatabase &db, const QString &docType, qint64 id, QString *error)

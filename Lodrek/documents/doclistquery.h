@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <optional>
 
 // The rows of a document list: one per stored document of a type that the
@@ -33,6 +34,19 @@ std::optional<QVariantList> loadRow(const QSqlDatabase &db, const QList<Column> 
 // False, with *error, when the rows cannot be read (rows then holds those read).
 bool load(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, QList<QVariantList> &rows,
           QString *error = nullptr);
+// Where a list read in slices has come to: the last document id taken in
+// (the next slice starts after it), and whether it was the last slice.
+struct Slice {
+    qint64 after = std::numeric_limits<qint64>::min();
+    bool last = false;
+};
+// The next slice of load's rows: those of the next `documents` documents of
+// the type in ID order that the filter lets through (all the rest in the
+// last slice), so that a list is read in bounded steps however few rows the
+// filter lets through. The rows of all slices are load's, in its order.
+// False, with *error, when they cannot be read (slice then unchanged).
+bool loadSlice(const QSqlDatabase &db, const QString &docType, const FilterSettings &filter, qsizetype documents, Slice &slice,
+               QList<QVariantList> &rows, QString *error = nullptr);
 // The rows of a list query, the first `columns` values of each; false, with
 // *error, when they cannot be read (out then holds those read).
 bool fetchRows(const QSqlDatabase &db, const sql::Select &s, int columns, QList<QVariantList> &out, QString *error = nullptr);

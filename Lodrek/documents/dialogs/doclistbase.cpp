@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 DocListBase::DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filterBtn, QWidget &firstButton, Slots listSlots,
                          QString helpTopic)
@@ -26,6 +27,15 @@ DocListBase::DocListBase(xParentCtrl &panel, GridCtrl &grid, QPushButton &filter
 {
     m_panel.SetHelpTopic(m_helpTopic);
     m_grid.Editing(false);
+    m_step = std::make_unique<QTimer>();
+    m_step->setInterval(0);
+    QObject::connect(m_step.get(), &QTimer::timeout, &m_panel, [this] {
+        if (!readSlice() || !m_cursorToFirst || m_grid.GetCount() == 0)
+            return;
+        m_cursorToFirst = false;
+        if (m_grid.GetCursor() < 0)
+            m_grid.SetCursor(0);
+    });
 }
 
 DocListBase::~DocListBase() = default;
@@ -90,6 +100,8 @@ void DocListBase::startList()
     m_grid.setFocus();
     if (m_grid.GetCount() > 0)
         m_grid.SetCursor(0);
+    else
+        m_cursorToFirst = !IsLoaded();
 }
 
 void DocListBase::showFilterImage() { m_filterBtn.setIcon(LodrekImg::icon(m_filter.buttonImage())); }
@@ -111,22 +123,69 @@ qint64 DocListBase::CursorId() const
 
 void DocListBase::Load()
 {
-    // Keys typed while the rows are read are dropped: they were meant for a
-    // list the user had not seen yet.
-    const BusyRun busy;
-    m_grid.Clear();
-    showFilterImage();
+    {
+        // Keys typed while the first rows are read are dropped: they were
+        // meant for a list the user had not seen yet.
+        const BusyRun busy;
+        endReading();
+        m_cursorToFirst = false;
+        m_grid.Clear();
+        showFilterImage();
+        m_slice = {};
+        m_reading = true;
+        // Rows still to come would not keep an order sorted now.
+        m_sorting = m_grid.IsSorting();
+        m_grid.Sorting(false);
+        readSlice();
+        m_grid.ClearOperations();
+        m_grid.KillCursor();
+    }
+    // The rest in steps of the event loop once the run has let go of the
+    // windows (its end delivers what waits, timers too).
+    if (m_reading)
+        m_step->start();
+}
+
+bool DocListBase::querySlice(const FilterSettings &filter, docList::Slice &slice, QList<QVariantList> &rows, QString *error) const
+{
+    slice.last = true;
+    return queryRows(filter, rows, error);
+}
+
+bool DocListBase::readSlice()
+{
+    if (!m_reading)
+        return false;
     QList<QVariantList> rows;
     QString error;
-    // A list that did not read whole shows no part of it.
-    const bool ok = queryRows(m_filter, rows, &error);
-    if (ok)
-        for (const QVariantList &row : rows)
-            m_grid.Add(row);
-    m_grid.ClearOperations();
-    m_grid.KillCursor();
-    if (!ok)
+    if (!querySlice(m_filter, m_slice, rows, &error)) {
+        // A list that did not read whole shows no part of it.
+        endReading();
+        m_grid.Clear();
         ShowDbError(error);
+        return false;
+    }
+    for (const QVariantList &row : rows)
+        m_grid.Add(row);
+    if (m_slice.last)
+        endReading();
+    return true;
+}
+
+void DocListBase::readRest()
+{
+    if (!m_reading)
+        return;
+    const BusyRun busy;
+    while (readSlice() && m_reading) {}
+}
+
+void DocListBase::endReading()
+{
+    m_step->stop();
+    if (m_reading)
+        m_grid.Sorting(m_sorting);
+    m_reading = false;
 }
 
 void DocListBase::RefreshRow(qint64 id)
@@ -150,6 +209,8 @@ void DocListBase::Add()
 {
     if (refuseBookChange())
         return;
+    // The new row comes last, after every row read.
+    readRest();
     qint64 id = -1;
     runEditor(id);
     if (id != -1) {
@@ -162,6 +223,7 @@ void DocListBase::Add()
 
 void DocListBase::Open()
 {
+    readRest();
     const qint64 rowId = CursorId();
     if (rowId < 0)
         return;
@@ -193,6 +255,7 @@ void DocListBase::Delete()
     // Refused as it is asked for, whether or not a document is there to delete.
     if (refuseBookChange())
         return;
+    readRest();
     const int cur = m_grid.GetCursor();
     if (cur < 0)
         return;
@@ -240,6 +303,7 @@ void DocListBase::Filter()
 
 void DocListBase::Find()
 {
+    readRest();
     RunFind(&m_panel, m_findText, [this](const QString &text) {
         const int count = m_grid.GetCount();
         const int start = m_grid.GetCursor();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/doclistcolumns.h"
+#include "documents/doclistquery.h"
 #include "core/convert.h"
 #include "core/filtersettings.h"
 #include "core/textform.h"
@@ -12,10 +13,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GridCtrl;
 class QKeyEvent;
+class QTimer;
 
 // What every list of stored documents does the same way, whatever its
 // documents and its form: a read-only grid of rows from a query (the first
@@ -46,8 +49,17 @@ public:
     DocListBase(const DocListBase &) = delete;
     DocListBase &operator=(const DocListBase &) = delete;
 
+    // The documents a list reading in slices reads in one step.
+    static constexpr qsizetype kSliceDocuments = 4000;
+
     // Refills the grid with the current filter; no cursor row afterwards.
+    // A list read in slices shows its first slice's rows at once and adds
+    // the rest's in steps of the event loop; whatever acts on its rows (add,
+    // open, delete, find) first reads the rest, and its columns sort once
+    // every row is there.
     void Load();
+    // Every row is read (no slice left to add).
+    bool IsLoaded() const { return !m_reading; }
     // The cursor row takes the values of the stored document id; a document
     // that is gone leaves the row as it was.
     void RefreshRow(qint64 id);
@@ -91,6 +103,9 @@ protected:
     // One document's row, whatever the filter; nullopt with *error empty
     // when it is not stored, with *error set when it cannot be read.
     virtual std::optional<QVariantList> queryRow(qint64 id, QString *error) const = 0;
+    // The next slice of queryRows' rows (docList::loadSlice); by default all
+    // of them as the last slice.
+    virtual bool querySlice(const FilterSettings &filter, docList::Slice &slice, QList<QVariantList> &rows, QString *error) const;
     // Runs the document's editor on id (-1 for a new document), which leaves
     // in it the saved document's id, or -1 when it was left without saving.
     virtual void runEditor(qint64 &id) = 0;
@@ -111,6 +126,12 @@ protected:
 
 private:
     void showFilterImage();
+    // Adds the next slice's rows; false when it cannot be read (the list is
+    // then emptied and the error shown).
+    bool readSlice();
+    // The slices not yet read, at once.
+    void readRest();
+    void endReading();
 
     QPushButton &m_filterBtn;
     QWidget &m_firstButton;
@@ -120,6 +141,11 @@ private:
     Slots m_slots;
     QString m_helpTopic;
     QString m_findText;
+    std::unique_ptr<QTimer> m_step; // reads the next slice
+    docList::Slice m_slice;
+    bool m_reading = false;
+    bool m_sorting = true;        // the grid's, while a read in slices holds it off
+    bool m_cursorToFirst = false; // the list just opened: its first row takes the cursor once there
 };
 
 // Gives the buttons of a list form their images and actions: add, delete,

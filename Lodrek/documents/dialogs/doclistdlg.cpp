@@ -29,6 +29,11 @@ bool DocListDlg::queryRows(const FilterSettings &filter, QList<QVariantList> &ro
     return docList::load(companyDb(), m_docType, filter, rows, error);
 }
 
+bool DocListDlg::querySlice(const FilterSettings &filter, docList::Slice &slice, QList<QVariantList> &rows, QString *error) const
+{
+    return docList::loadSlice(companyDb(), m_docType, filter, kSliceDocuments, slice, rows, error);
+}
+
 std::optional<QVariantList> DocListDlg::queryRow(qint64 id, QString *error) const
 {
     return docList::row(companyDb(), m_docType, id, error);

@@ -25,6 +25,8 @@ protected:
     void endPanel() override;
     bool queryRows(const FilterSettings &filter, QList<QVariantList> &rows, QString *error) const override;
     std::optional<QVariantList> queryRow(qint64 id, QString *error) const override;
+    bool querySlice(const FilterSettings &filter, docList::Slice &slice, QList<QVariantList> &rows,
+                    QString *error) const override;
     void runEditor(qint64 &id) override;
     bool removeDocument(qint64 id) override;
 

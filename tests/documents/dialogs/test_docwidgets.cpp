@@ -719,3 +719,102 @@ TEST(DocPrint, QuantitiesAsTheirDecimalsUpToTheLargest)
 }
 
 } // namespace
+
+// A long invoice list shows the rows of its first slice of documents at
+// once and adds the rest's in steps, for every paid setting; once all are
+// there they are the rows of the whole read, the remainder by the one rule
+// of settlement. Invoices settled, part-paid, a credit note, paid by rows
+// with three decimals, a total '' and a client '' among them, other types'
+// documents between them and a payment naming no invoice.
+TEST_F(DocWidgets, ALongInvoiceListShowsItsFirstSliceAtOnceAndTheRestInSteps)
+{
+    const int invoices = int(2 * DocListBase::kSliceDocuments + 37);
+    QStringList rows;
+    for (int n = 1; n <= invoices; ++n) {
+        QString total = QString::number(n % 97 + 10.125, 'f', 3);
+        if (n % 7 == 0)
+            total = QStringLiteral("-") + total; // a credit note
+        if (n % 101 == 0)
+            total = QStringLiteral("''");
+        const QString client = n % 13 == 0 ? QStringLiteral("''") : QStringLiteral("'OSTJA'");
+        const QString date = QDate(2015, 1, 1).addDays(n % 365).toString(Qt::ISODate);
+        rows << QStringLiteral("('A', 'M-%1', '%2', '%2', %3, '1200', %4)").arg(n).arg(date, client, total)
+             << QStringLiteral("('B', 'O-%1', '%2', '%2', 'OSTJA', '2010', 5)").arg(n).arg(date);
+        if (rows.size() >= 400 || n == invoices) {
+            ASSERT_TRUE(company->exec(
+                QStringLiteral("insert into DOCHEADER (DOCTYPE, DOCNO, DOCDATE, TRDATE, CLIENTID, ACCOUNT, TOTALSUM) values ")
+                + rows.join(u',')));
+            rows.clear();
+        }
+    }
+    // Every third invoice paid in full, every fifth in part, in rows of
+    // three decimals; and a payment naming no document.
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) select 999999, 'R', ID, case when DOCNO like 'M-%' and "
+        "cast(substr(DOCNO, 3) as integer) % 3 = 0 then TOTALSUM else 1.005 end from DOCHEADER where DOCTYPE = 'A' and "
+        "(cast(substr(DOCNO, 3) as integer) % 3 = 0 or cast(substr(DOCNO, 3) as integer) % 5 = 0)")));
+    ASSERT_TRUE(
+        company->exec(QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, IDOCID, SUM) values (999999, 'R', 9999999, 4)")));
+    const qint64 firstSliceEnd =
+        value(QStringLiteral("select ID from DOCHEADER where DOCTYPE = 'A' order by ID limit 1 offset %1")
+                  .arg(DocListBase::kSliceDocuments - 1))
+            .toLongLong();
+
+    FilterSettings unpaid;
+    unpaid.paid = FilterSettings::Unpaid;
+    FilterSettings paid;
+    paid.paid = FilterSettings::PaidOnly;
+    FilterSettings dates;
+    dates.dateFrom = QStringLiteral("2015-06-01");
+    const struct {
+        const char *name;
+        FilterSettings filter;
+    } cases[] = {{"all", FilterSettings()}, {"unpaid", unpaid}, {"paid", paid}, {"from June", dates}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QVariantList> whole;
+        QString error;
+        ASSERT_TRUE(docList::load(companyDb(), QStringLiteral("A"), c.filter, whole, &error)) << error.toStdString();
+        const auto inFirstSlice = std::count_if(whole.cbegin(), whole.cend(),
+                                                [&](const QVariantList &r) { return r.first().toLongLong() <= firstSliceEnd; });
+        ASSERT_GT(inFirstSlice, 0);
+        ASSERT_LT(inFirstSlice, whole.size());
+        storeFilter(DocListBase::Slots::forDocType(QStringLiteral("A")).filter, c.filter);
+        DocListDlg list(QStringLiteral("A"));
+        // At first the rows of the first slice, the cursor on the first.
+        EXPECT_EQ(list.gridCtrl.GetCount(), inFirstSlice);
+        EXPECT_EQ(list.gridCtrl.GetCursor(), 0);
+        for (int i = 0; i < 100 && !list.IsLoaded(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(list.IsLoaded());
+        ASSERT_EQ(list.gridCtrl.GetCount(), whole.size());
+        for (int r = 0; r < whole.size(); ++r)
+            for (int col = 0; col < whole[r].size(); ++col)
+                ASSERT_EQ(list.gridCtrl.Get(r, col), whole[r][col]) << "row " << r << " column " << col;
+        list.ClosePanel();
+    }
+    storeFilter(DocListBase::Slots::forDocType(QStringLiteral("A")).filter, FilterSettings());
+
+    // A later slice that cannot be read empties the list and says why.
+    {
+        ScriptedDialogs boxes;
+        DocListDlg list(QStringLiteral("A"));
+        ASSERT_FALSE(list.IsLoaded());
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename to DOCROW_AWAY")));
+        list.SetFilter(unpaid);
+        EXPECT_EQ(list.gridCtrl.GetCount(), 0);
+        EXPECT_TRUE(list.IsLoaded());
+        ASSERT_EQ(boxes.texts().size(), 1);
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW_AWAY rename to DOCROW")));
+        list.SetFilter(unpaid);
+        boxes.clear();
+        ASSERT_FALSE(list.IsLoaded());
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW rename to DOCROW_AWAY")));
+        for (int i = 0; i < 100 && !list.IsLoaded(); ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(list.gridCtrl.GetCount(), 0);
+        EXPECT_EQ(boxes.texts().size(), 1);
+        ASSERT_TRUE(company->exec(QStringLiteral("alter table DOCROW_AWAY rename to DOCROW")));
+        list.ClosePanel();
+    }
+}
