@@ -127,8 +127,9 @@ public:
     // The documents of a slice of the later depreciation at most: the
     // documents with no depreciation rows (invoices) are read this many at once.
     static constexpr qint64 kMaxSliceDocuments = 2000;
-    // An asset copied costs about this many depreciation rows summed: a
-    // slice of the copy is sliceRows / kAssetRowsDearer assets.
+    // A slice of the assets' copy is sliceRows / kAssetRowsDearer row IDs:
+    // an asset copied (read, bound and written to the scratch table and its
+    // index) costs several depreciation rows summed in the database.
     static constexpr qint64 kAssetRowsDearer = 4;
 
 private:
