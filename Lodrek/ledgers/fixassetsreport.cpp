@@ -83,11 +83,8 @@ FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDataba
 
 QStringList FixAssetRegister::createStatements()
 {
-    // The index keeps the register's order, so its lines are read some at a
-    // time without sorting them all each time.
     return {QStringLiteral("create table FIXASSETS (ITEMID TEXT, NAME TEXT, ITEMTYPE TEXT, PRICE REAL, DEPREC REAL, "
-                           "DEPARTMENTID TEXT, PROJECTID TEXT)"),
-            QStringLiteral("create index FIXASSETS_ORDER on FIXASSETS (ITEMTYPE, ITEMID)")};
+                           "DEPARTMENTID TEXT, PROJECTID TEXT)")};
 }
 
 QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS")}; }
@@ -135,8 +132,16 @@ bool FixAssetRegister::read(const FixAssetInputs &in, const std::function<bool()
         return fail(t.error());
     if (!step())
         return false;
+    // The index keeps the register's order, so that its lines are read
+    // some at a time without sorting them all each time; made after the
+    // copy, in one sort, cheaper than kept up row by row.
+    sql::Query order(m_scratch);
+    if (!order.exec(QStringLiteral("drop index if exists FIXASSETS_ORDER")))
+        return fail(order.error());
     if (!copyAssets(cond, poll))
         return false;
+    if (!order.exec(QStringLiteral("create index FIXASSETS_ORDER on FIXASSETS (ITEMTYPE, ITEMID)")))
+        return fail(order.error());
     if (!step())
         return false;
     // Without an asset no later row counts: none is read.
