@@ -3,7 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD]
 //       [--rounds N] [--keep FILE] [--panel NAME] [--shape years|trade|cash|assets|month|orders] [--years N]
-//       [--vouchers N] [--body FILE]
+//       [--vouchers N] [--assets N] [--body FILE]
 //
 // Without a file it generates the ten years of books of tenyearbooks.h
 // (100,000 vouchers, about 300,000 entry rows, 200 accounts), --years N the
@@ -40,7 +40,8 @@
 //           account (shapebooks.h);
 //   assets  5,000 assets with 120 monthly depreciation documents (600,000
 //           rows, assetbooks.h): the fixed-asset register on 31.01.2016
-//           (595,000 later rows) and on the last date;
+//           (595,000 later rows) and on the last date; --assets N makes
+//           N assets, each depreciation document N rows;
 //   month   100,000 invoices in May 2025 (exportbooks.h): "Maksud" and the
 //           "KMD INF" annex;
 //   orders  10,000 payment orders: the SEPA export.
@@ -89,7 +90,7 @@ namespace {
 
 constexpr const char *kUsage =
     "bench_report_panels [company.db] [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--rounds N] [--keep FILE] [--panel NAME] "
-    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N] [--body FILE]";
+    "[--shape years|trade|cash|assets|month|orders] [--years N] [--vouchers N] [--assets N] [--body FILE]";
 
 // The books of a shape (generated into a file of its name) and the cash
 // book's account on them.
@@ -205,11 +206,14 @@ int main(int argc, char **argv)
     const Shape *shape = &kShapes[0];
     int bookYears = 10;
     int vouchers = 0; // 10,000 a year
+    int assets = 0;   // the assets shape's own
     for (int i = 1; i < argc; ++i) {
         if (QLatin1String(argv[i]) == QLatin1String("--years") && i + 1 < argc)
             bookYears = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--vouchers") && i + 1 < argc)
             vouchers = std::max(1, QByteArray(argv[++i]).toInt());
+        else if (QLatin1String(argv[i]) == QLatin1String("--assets") && i + 1 < argc)
+            assets = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--rounds") && i + 1 < argc)
             rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else if (QLatin1String(argv[i]) == QLatin1String("--panel") && i + 1 < argc)
@@ -233,9 +237,11 @@ int main(int argc, char **argv)
     if (const int rc = bench::parseCompanyArgs(int(common.size()), common.data(), args, kUsage))
         return rc;
     QTemporaryDir dir;
-    const std::function<bool(const QSqlDatabase &)> generate = shape == &kShapes[0]
+    std::function<bool(const QSqlDatabase &)> generate = shape == &kShapes[0]
         ? [bookYears, vouchers](const QSqlDatabase &db) { return bench::generateBooks(db, bookYears, vouchers); }
         : shape->generate;
+    if (assets > 0 && qstrcmp(shape->name, "assets") == 0)
+        generate = [assets](const QSqlDatabase &db) { return bench::generateAssetBooks(db, {.assets = assets}); };
     if (!bench::openCompany(args, dir, QString::fromLatin1(shape->name) + QStringLiteral(".db"), generate))
         return 1;
     if (!LoadCompanyData()) {

@@ -84,12 +84,10 @@ FixAssetRegister::FixAssetRegister(const QSqlDatabase &company, const QSqlDataba
 QStringList FixAssetRegister::createStatements()
 {
     return {QStringLiteral("create table FIXASSETS (ITEMID TEXT, NAME TEXT, ITEMTYPE TEXT, PRICE REAL, DEPREC REAL, "
-                           "DEPARTMENTID TEXT, PROJECTID TEXT)"),
-            // SUM: the exact sum as MoneySum::toValue gives it.
-            QStringLiteral("create table ITEMS (ITEMID TEXT, SUM)")};
+                           "DEPARTMENTID TEXT, PROJECTID TEXT)")};
 }
 
-QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS"), QStringLiteral("ITEMS")}; }
+QStringList FixAssetRegister::tables() { return {QStringLiteral("FIXASSETS")}; }
 
 bool FixAssetRegister::Load(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll)
 {
@@ -106,7 +104,9 @@ bool FixAssetRegister::read(const FixAssetInputs &in, const std::function<bool()
 {
     m_error.clear();
     m_first = {};
+    m_firstWhole = false;
     m_later = {};
+    m_lines = {};
     // The assets and the later depreciation come in parts: of one moment of
     // the books, or the register fails (a month's depreciation saved between
     // them would count in the one and not the other).
@@ -132,19 +132,16 @@ bool FixAssetRegister::read(const FixAssetInputs &in, const std::function<bool()
         return fail(t.error());
     if (!step())
         return false;
-    // Each read is read to its end before the next step, so that no read of
-    // the file stays open while the window answers.
-    sql::Query company(m_company);
-    if (!company.exec(
-            sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE, col::PRICE, col::DEPREC, col::DEPARTMENTID, col::PROJECTID})
-                .from(col::FIXASSETS)
-                .where(cond)))
-        return fail(company.error());
-    if (!copyRows(company,
-                  QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, DEPARTMENTID, PROJECTID) "
-                                 "values (?, ?, ?, ?, ?, ?, ?)"),
-                  7))
+    // The index keeps the register's order, so that its lines are read
+    // some at a time without sorting them all each time; made after the
+    // copy, in one sort, cheaper than kept up row by row.
+    sql::Query order(m_scratch);
+    if (!order.exec(QStringLiteral("drop index if exists FIXASSETS_ORDER")))
+        return fail(order.error());
+    if (!copyAssets(cond, poll))
         return false;
+    if (!order.exec(QStringLiteral("create index FIXASSETS_ORDER on FIXASSETS (ITEMTYPE, ITEMID)")))
+        return fail(order.error());
     if (!step())
         return false;
     // Without an asset no later row counts: none is read.
@@ -167,8 +164,15 @@ bool FixAssetRegister::read(const FixAssetInputs &in, const std::function<bool()
     }
     if (!step())
         return false;
-    if (!(m_later.done ? insertLater() : readFirstLines()))
+    if (m_later.done) {
+        // Every sum is read: the first lines come in the register's order.
+        if (!NextLines(m_first, m_firstLines))
+            return false;
+        m_firstWhole = m_lines.done;
+        m_lines = {};
+    } else if (!readFirstLines()) {
         return false;
+    }
     if (!booksUnchanged())
         return false;
     if (!t.commit())
@@ -181,16 +185,50 @@ bool FixAssetRegister::Next()
     if (m_later.done)
         return true;
     qint64 rows = 0;
-    if (!readLaterSlice(rows) || !booksUnchanged())
+    return readLaterSlice(rows) && booksUnchanged();
+}
+
+bool FixAssetRegister::copyAssets(const sql::Expr &cond, const std::function<bool()> &poll)
+{
+    // Slices of rows by their row ID, so that each reads a bounded part of
+    // the table whatever the filter leaves. Each read is read to its end
+    // before the next, so that no read of the file stays open while the
+    // window answers.
+    const qint64 slice = std::max<qint64>(1, m_sliceRows / kAssetRowsDearer);
+    const sql::Expr row = sql::Expr::fromParts(QStringLiteral("rowid"), {});
+    QVariant from;
+    if (!firstRowFrom(col::FIXASSETS, {}, from, from))
         return false;
-    if (!m_later.done)
-        return true;
-    Transaction t(m_scratch);
-    if (!t.isOpen())
-        return fail(t.error());
-    if (!insertLater())
-        return false;
-    return t.commit() || fail(t.error());
+    while (!from.isNull()) {
+        sql::Query company(m_company);
+        if (!company.exec(
+                sql::Select({col::ITEMID, col::NAME, col::ITEMTYPE, col::PRICE, col::DEPREC, col::DEPARTMENTID, col::PROJECTID})
+                    .from(col::FIXASSETS)
+                    .where(cond && row >= from && row < QVariant(from.toLongLong() + slice))))
+            return fail(company.error());
+        if (!copyRows(company,
+                      QStringLiteral("insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, DEPARTMENTID, PROJECTID) "
+                                     "values (?, ?, ?, ?, ?, ?, ?)"),
+                      7))
+            return false;
+        if (!firstRowFrom(col::FIXASSETS, {}, from.toLongLong() + slice, from))
+            return false;
+        if (!from.isNull() && poll && !poll())
+            return false;
+    }
+    return true;
+}
+
+bool FixAssetRegister::firstRowFrom(const SqlId &table, const sql::Expr &cond, const QVariant &from, QVariant &row)
+{
+    const sql::Expr rowId = sql::Expr::fromParts(QStringLiteral("rowid"), {});
+    sql::Query q(m_company);
+    const sql::FirstRow first =
+        q.scalar(sql::Select({sql::min(rowId)}).from(table).where(from.isValid() ? cond && rowId >= from : cond));
+    if (first.failed())
+        return fail(q.error());
+    row = first.value().isNull() ? QVariant() : QVariant(first.value().toLongLong());
+    return true;
 }
 
 bool FixAssetRegister::readLaterSlice(qint64 &rows)
@@ -200,70 +238,90 @@ bool FixAssetRegister::readLaterSlice(qint64 &rows)
     // whatever the document's type, and the join with the assets picks what
     // counts. A slice takes about m_sliceRows such rows: the documents of the
     // next one are as many as the last one's rows allow (an invoice has none,
-    // a depreciation document one per asset), up to kMaxSliceDocuments.
-    sql::Query documents(m_company);
-    sql::Query sums(m_company);
-    const sql::Expr docDate(col::DOCDATE);
-    sql::Expr cond = docDate > QVariant(m_later.date);
-    if (m_later.lastId.isValid())
-        cond = cond
-            && sql::Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(docDate.text(), sql::Expr(col::ID).text()),
-                                    {m_later.lastDate, m_later.lastId});
+    // a depreciation document one per asset), up to kMaxSliceDocuments. A
+    // slice of one document takes m_sliceRows of its row IDs at most, the
+    // next going on from the row after them: a document of many assets comes
+    // in parts.
+    const bool inPart = m_later.rowFrom.isValid();
     QVariantList ids;
-    if (!documents.forEachRow(sql::Select({col::DOCDATE, col::ID})
-                                  .from(col::DOCHEADER)
-                                  .where(cond)
-                                  .orderBy({col::DOCDATE, col::ID})
-                                  .limit(int(m_later.count)),
-                              [&] {
-                                  m_later.lastDate = documents.value(0);
-                                  m_later.lastId = documents.value(1);
-                                  ids.append(m_later.lastId);
-                              }))
-        return fail(documents.error());
-    if (ids.isEmpty()) {
-        m_later.done = true;
-        return true;
+    if (inPart) {
+        ids.append(m_later.lastId);
+    } else {
+        sql::Query documents(m_company);
+        const sql::Expr docDate(col::DOCDATE);
+        sql::Expr cond = docDate > QVariant(m_later.date);
+        if (m_later.lastId.isValid())
+            cond = cond
+                && sql::Expr::fromParts(QStringLiteral("(%1, %2) > (?, ?)").arg(docDate.text(), sql::Expr(col::ID).text()),
+                                        {m_later.lastDate, m_later.lastId});
+        if (!documents.forEachRow(sql::Select({col::DOCDATE, col::ID})
+                                      .from(col::DOCHEADER)
+                                      .where(cond)
+                                      .orderBy({col::DOCDATE, col::ID})
+                                      .limit(int(m_later.count)),
+                                  [&] {
+                                      m_later.lastDate = documents.value(0);
+                                      m_later.lastId = documents.value(1);
+                                      ids.append(m_later.lastId);
+                                  }))
+            return fail(documents.error());
+        if (ids.isEmpty()) {
+            m_later.done = true;
+            return true;
+        }
     }
+    sql::Expr slice = sql::in(sql::Expr(col::DOCID), ids);
+    QVariant next; // the document's row after the slice; null when none is
+    if (ids.size() == 1) {
+        const sql::Expr ofDocument = sql::Expr(col::DOCID) == ids.first();
+        QVariant from = m_later.rowFrom;
+        if (!inPart && !firstRowFrom(col::DOCROW, ofDocument, {}, from))
+            return false;
+        if (!from.isNull()) {
+            const QVariant end = from.toLongLong() + m_sliceRows;
+            const sql::Expr rowId = sql::Expr::fromParts(QStringLiteral("rowid"), {});
+            slice = ofDocument && rowId >= from && rowId < end;
+            if (!firstRowFrom(col::DOCROW, ofDocument, end, next))
+                return false;
+        }
+    }
+    sql::Query sums(m_company);
     qint64 sliceRows = 0;
     bool unread = false;
-    const bool summed = sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::moneySum(col::SUM), sql::countAll()})
-                                            .from(col::DOCROW)
-                                            .where(sql::in(sql::Expr(col::DOCID), ids)
-                                                   && sql::unindexed(sql::Expr(col::ROWTYPE)) == QVariant(QStringLiteral("D"))
-                                                   && hasCode(sql::unindexed(sql::Expr(col::ITEMID))))
-                                            .groupBy({sql::unindexed(sql::Expr(col::ITEMID))}),
-                                        [&] {
-                                            sliceRows += sums.value(2).toLongLong();
-                                            const QVariant code = sums.value(0);
-                                            MoneySum sum;
-                                            unread = unread || !MoneySum::fromValue(sums.value(1), sum);
-                                            const auto at = m_later.position.constFind(code.toString());
-                                            if (at == m_later.position.constEnd()) {
-                                                m_later.position.insert(code.toString(), m_later.sums.size());
-                                                m_later.sums.append({code, sum});
-                                            } else {
-                                                m_later.sums[*at].second += sum;
-                                            }
-                                        });
+    const bool summed =
+        sums.forEachRow(sql::Select({sql::Expr(col::ITEMID), sql::moneySum(col::SUM), sql::countAll()})
+                            .from(col::DOCROW)
+                            .where(slice && sql::unindexed(sql::Expr(col::ROWTYPE)) == QVariant(QStringLiteral("D"))
+                                   && hasCode(sql::unindexed(sql::Expr(col::ITEMID))))
+                            .groupBy({sql::unindexed(sql::Expr(col::ITEMID))}),
+                        [&] {
+                            sliceRows += sums.value(2).toLongLong();
+                            const QVariant code = sums.value(0);
+                            MoneySum sum;
+                            unread = unread || !MoneySum::fromValue(sums.value(1), sum);
+                            const auto at = m_later.position.constFind(code.toString());
+                            if (at == m_later.position.constEnd()) {
+                                m_later.position.insert(code.toString(), m_later.sums.size());
+                                m_later.sums.append({code, sum});
+                            } else {
+                                m_later.sums[*at].second += sum;
+                            }
+                        });
     if (!summed)
         return fail(sums.error());
     if (unread)
         return fail(unreadSumText());
     // A document read counts as a row: many invoices after the date are read in parts too.
     rows += sliceRows + ids.size();
+    m_later.rowFrom = next;
+    if (inPart || next.isValid()) {
+        // After a document longer than a slice the next one is likely as long.
+        m_later.count = 1;
+        return true;
+    }
     m_later.done = ids.size() < m_later.count;
     m_later.count =
         std::clamp<qint64>(sliceRows > 0 ? m_later.count * m_sliceRows / sliceRows : m_later.count * 4, 1, kMaxSliceDocuments);
-    return true;
-}
-
-bool FixAssetRegister::insertLater()
-{
-    sql::Query insert(m_scratch);
-    for (const auto &[code, sum] : std::as_const(m_later.sums))
-        if (!insert.exec(QStringLiteral("insert into ITEMS (ITEMID, SUM) values (?, ?)"), {code, sum.toValue()}))
-            return fail(insert.error());
     return true;
 }
 
@@ -312,30 +370,66 @@ bool FixAssetRegister::readFirstLines()
     return true;
 }
 
+MoneySum FixAssetRegister::laterOf(const QVariant &code) const
+{
+    const auto at = m_later.position.constFind(code.toString());
+    return at == m_later.position.constEnd() ? MoneySum() : m_later.sums.at(*at).second;
+}
+
 bool FixAssetRegister::Figures(FixAssetFigures &figures)
 {
     m_error.clear();
     figures = {};
-    // The later depreciation is one exact sum per asset code (insertLater),
-    // so an asset is one line however many rows it has.
-    sql::Query q(m_scratch);
-    if (!q.exec(QStringLiteral("select %1, L.SUM from FIXASSETS F left join ITEMS L on L.ITEMID = F.ITEMID%2")
-                    .arg(kAssetColumns, kAssetOrder)))
-        return fail(q.error());
+    m_lines = {};
     FixAssetFigures read;
-    bool unread = false;
-    const bool rows = q.forEachRow([&] {
-        MoneySum later;
-        unread = unread || !MoneySum::fromValue(q.value(7), later);
-        addLine(read, assetLine([&q](int i) { return q.value(i); }, later));
-    });
-    if (!rows)
-        return fail(q.error());
-    if (unread)
-        return fail(unreadSumText());
-    figures = std::move(read);
-    return true;
+    const bool all = NextLines(read, std::numeric_limits<qsizetype>::max());
+    m_lines = {};
+    if (all)
+        figures = std::move(read);
+    return all;
 }
+
+bool FixAssetRegister::NextLines(FixAssetFigures &figures, qsizetype lines)
+{
+    // The lines after the last one read, through the scratch table's index
+    // in the register's order: first the rest of its type, then the types
+    // after it (two reads, as a NULL type compares with nothing). The later
+    // depreciation is one exact sum per asset code, so an asset is one line
+    // however many rows it has.
+    qsizetype left = lines;
+    const auto readPart = [&](const QString &where, QVariantList values) {
+        sql::Query q(m_scratch);
+        values.append(QVariant(qint64(left)));
+        if (!q.exec(QStringLiteral("select %1, F.rowid, F.ITEMTYPE is null from FIXASSETS F%2%3 limit ?")
+                        .arg(kAssetColumns, where.isEmpty() ? QString() : QStringLiteral(" where ") + where, kAssetOrder),
+                    values))
+            return fail(q.error());
+        const bool read = q.forEachRow([&] {
+            addLine(figures, assetLine([&q](int i) { return q.value(i); }, laterOf(q.value(0))));
+            m_lines.lastRow = q.value(7);
+            m_lines.lastTypeNull = q.value(8).toBool();
+            --left;
+        });
+        m_lines.done = left > 0;
+        return read || fail(q.error());
+    };
+    if (m_lines.done || lines <= 0)
+        return true;
+    const QVariant last = m_lines.lastRow;
+    if (!last.isValid())
+        return readPart({}, {});
+    const QString lastType = QStringLiteral("(select ITEMTYPE from FIXASSETS where rowid = ?)");
+    if (!readPart(QStringLiteral("F.ITEMTYPE is %1 and (F.ITEMID, F.rowid) > (select ITEMID, rowid from FIXASSETS where "
+                                 "rowid = ?)")
+                      .arg(lastType),
+                  {last, last}))
+        return false;
+    if (left == 0)
+        return true;
+    return m_lines.lastTypeNull ? readPart(QStringLiteral("F.ITEMTYPE is not null"), {})
+                                : readPart(QStringLiteral("F.ITEMTYPE > %1").arg(lastType), {last});
+}
+
 QString FixAssetRegister::Header(const QDate &dateField, const FixAssetInputs &in)
 {
     QString block;

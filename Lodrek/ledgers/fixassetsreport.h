@@ -71,10 +71,10 @@ public:
     static QStringList createStatements();
     static QStringList tables();
 
-    // Copies the selected assets and the later depreciation, summed per
-    // asset code in slices of documents, into the scratch tables (expected
-    // empty), in one transaction; step() four times, poll() between two
-    // slices (false from either cancels). False when cancelled, on a
+    // Copies the selected assets, some at a time, into the scratch table
+    // (expected empty) and sums the later depreciation per asset code in
+    // slices of rows, in one transaction; step() four times, poll() between
+    // two slices (false from either cancels). False when cancelled, on a
     // database error (error()), or when the books were written meanwhile
     // ("Kanded muutusid aruande koostamise ajal").
     bool Load(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
@@ -83,18 +83,27 @@ public:
     bool Figures(FixAssetFigures &figures);
 
     // The same in parts: Begin does what Load does, stepping as it does, but
-    // reads the later depreciation only as far as about sliceRows rows. When
-    // more is left (not atEnd), the first firstLines assets of the register
-    // get their lines (firstLines()) through the asset code index of the
-    // rows, and each Next reads the next slice of the later depreciation,
-    // atEnd once the last is read; Figures then gives every line, the first
-    // ones as firstLines() gave them. When the books were written since
-    // Begin, the part fails.
+    // reads the later depreciation only as far as about sliceRows rows, and
+    // gives the first firstLines assets of the register their lines
+    // (firstLines()): when more is left (not atEnd), through the asset code
+    // index of the rows. Each Next reads the next slice of the later
+    // depreciation, a slice ending inside a document when the document is
+    // longer; atEnd once the last is read. Then NextLines reads the lines
+    // in the register's order, some at a time, the first ones as
+    // firstLines() gave them; or Figures gives them all. When the books
+    // were written since Begin, the part fails.
     bool Begin(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll = {});
     bool Next();
     bool atEnd() const { return m_later.done; }
     // The first lines and their group sums; no total.
     const FixAssetFigures &firstLines() const { return m_first; }
+    // After Begin: firstLines() holds every line of the register.
+    bool firstLinesWhole() const { return m_firstWhole; }
+    // Once atEnd: up to `lines` more lines (from the first on the first
+    // call) added to figures with their sums; linesAtEnd() once the last
+    // is added. False on a database error (error()).
+    bool NextLines(FixAssetFigures &figures, qsizetype lines);
+    bool linesAtEnd() const { return m_lines.done; }
     // The lines read through the asset code index before the register
     // shows: more than page 1 holds.
     static constexpr qsizetype kFirstLines = 80;
@@ -118,31 +127,51 @@ public:
     // The documents of a slice of the later depreciation at most: the
     // documents with no depreciation rows (invoices) are read this many at once.
     static constexpr qint64 kMaxSliceDocuments = 2000;
+    // A slice of the assets' copy is sliceRows / kAssetRowsDearer row IDs:
+    // an asset copied (read, bound and written to the scratch table and its
+    // index) costs several depreciation rows summed in the database.
+    static constexpr qint64 kAssetRowsDearer = 4;
 
 private:
-    // Load and Begin: the later depreciation read by date as far as
-    // `budget` rows before the first lines are read by asset.
+    // Load and Begin: the assets copied and the later depreciation read by
+    // date as far as `budget` rows before the first lines are read.
     bool read(const FixAssetInputs &in, const std::function<bool()> &step, const std::function<bool()> &poll, qint64 budget);
+    // The assets of cond into the scratch table, in slices of rows, poll()
+    // between two.
+    bool copyAssets(const sql::Expr &cond, const std::function<bool()> &poll);
     // The next slice of the depreciation rows of the documents dated after
     // the date, summed per asset code; `rows` gets the rows read added.
     bool readLaterSlice(qint64 &rows);
-    // The later depreciation per code into the scratch table ITEMS.
-    bool insertLater();
+    // The first row of `table` at or after the row `from` (none: from the
+    // first) where cond holds; row gets it, null when there is none.
+    bool firstRowFrom(const SqlId &table, const sql::Expr &cond, const QVariant &from, QVariant &row);
     // The first assets of the register's order with their later
     // depreciation, read through the asset code index, into m_first.
     bool readFirstLines();
+    // The later depreciation of an asset code read so far.
+    MoneySum laterOf(const QVariant &code) const;
 
-    // The later depreciation's read by date: where it is, and the sums per
-    // code in the order first read, added up over the slices.
+    // The later depreciation's read by date: where it is (rowFrom: the
+    // next row of a document read in part), and the sums per code in the
+    // order first read, added up over the slices.
     struct Later {
         QString date;
-        QVariant lastDate, lastId;
+        QVariant lastDate, lastId, rowFrom;
         qint64 count = 1;
         QHash<QString, qsizetype> position;
         QList<std::pair<QVariant, MoneySum>> sums;
         bool done = true;
     };
+    // The lines' read in the register's order: the scratch row of the last
+    // line read, and whether its type is NULL.
+    struct Lines {
+        QVariant lastRow;
+        bool lastTypeNull = false;
+        bool done = false;
+    };
     Later m_later;
+    Lines m_lines;
     qsizetype m_firstLines;
     FixAssetFigures m_first;
+    bool m_firstWhole = false;
 };

@@ -79,9 +79,9 @@ FixAssetInputs FixAssetsReport::inputs() const
 namespace {
 
 // The rest of the register, read and printed while the report window shows
-// its first page: each call a slice of the later depreciation, then every
-// line, then the lines after the first ones, kRestLines a call, the total
-// after the last.
+// its first page: each call a slice of the later depreciation, then the
+// lines in parts of kRestLines, the lines after those first printed added to
+// the text, the total after the last.
 class FixAssetsBody : public Report::BodySource {
 public:
     FixAssetsBody(std::unique_ptr<FixAssetRegister> reg, bool typeFiltered, qsizetype listed)
@@ -90,18 +90,13 @@ public:
 
     bool more(QString &body) override
     {
-        // One read a call: a slice, the lines, then their text in parts.
+        // One read a call: a slice, or a part of the lines and their text.
         if (!m_reg->atEnd())
             return m_reg->Next();
-        if (!m_read) {
-            if (!m_reg->Figures(m_figures))
-                return false;
-            m_read = true;
-            m_lines = m_figures.lineCount();
-            return true;
-        }
-        const qsizetype to = std::min(m_listed + kRestLines, m_lines);
-        m_ended = to == m_lines;
+        if (!m_reg->NextLines(m_figures, kRestLines))
+            return false;
+        const qsizetype to = std::max(m_listed, m_figures.lineCount());
+        m_ended = m_reg->linesAtEnd();
         FixAssetRegister::AppendRows(m_figures, m_typeFiltered, m_listed, to, m_ended, body);
         m_listed = to;
         return true;
@@ -115,27 +110,24 @@ private:
 
     std::unique_ptr<FixAssetRegister> m_reg;
     bool m_typeFiltered;
-    qsizetype m_listed; // the lines printed
-    bool m_read = false;
-    FixAssetFigures m_figures; // once read
-    qsizetype m_lines = 0;
+    qsizetype m_listed;        // the lines printed
+    FixAssetFigures m_figures; // the lines read so far
     bool m_ended = false;
 };
 
 } // namespace
 
-// What Load reads (four progress steps) but, when many depreciation rows
-// come after the date, only the first lines; the header and those lines
-// printed (three). The rest is read and printed while the report window
-// shows page 1; a failure there shows the error in place of the report.
+// What Load reads (four progress steps) but, when many assets or many
+// depreciation rows after the date are there, only the first lines; the
+// header and those lines printed (three). The rest is read and printed while
+// the report window shows page 1; a failure there shows the error in place
+// of the report.
 bool FixAssetsReport::Build(ReportRun &run)
 {
     const FixAssetInputs in = inputs();
     auto reg = std::make_unique<FixAssetRegister>(companyDb(), run.scratch()->db());
-    FixAssetFigures figures;
     if (!reg->Begin(
-            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); })
-        || (reg->atEnd() && !reg->Figures(figures)))
+            in, [&run] { return run.step(); }, [&run] { return !run.canceled(); }))
         return FailRun(reg->error());
     if (!run.step())
         return false;
@@ -145,15 +137,14 @@ bool FixAssetsReport::Build(ReportRun &run)
     if (!run.step())
         return false;
     const bool typeFiltered = !in.assetType.isEmpty();
-    if (reg->atEnd())
-        body += FixAssetRegister::BodyRows(figures, typeFiltered);
-    else
-        FixAssetRegister::AppendRows(reg->firstLines(), typeFiltered, 0, reg->firstLines().lineCount(), false, body);
+    const FixAssetFigures &first = reg->firstLines();
+    const bool whole = reg->firstLinesWhole();
+    FixAssetRegister::AppendRows(first, typeFiltered, 0, first.lineCount(), whole, body);
     if (!run.step())
         return false;
     report.AddText(body);
-    if (!reg->atEnd()) {
-        const qsizetype listed = reg->firstLines().lineCount();
+    if (!whole) {
+        const qsizetype listed = first.lineCount();
         report.setBodySource(std::make_unique<FixAssetsBody>(std::move(reg), typeFiltered, listed));
     }
     return true;

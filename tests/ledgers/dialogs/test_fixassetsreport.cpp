@@ -194,10 +194,13 @@ TEST_F(FixAssetsReportTest, RegisterOnALeapDayWithItsTypeSubtotalShowingTheCost)
     EXPECT_TRUE(shown.body.contains(QStringLiteral(" M1:: Treipink:: [> 1200,00]:: [> 200,00]:: [> 1000,00]:: :: ::")));
     // The scratch tables are empty again after the run.
     sql::Query q(p.frame().scratch()->db());
-    const sql::FirstRow left =
-        q.scalar({QStringLiteral("select (select count(*) from FIXASSETS) + (select count(*) from ITEMS)"), {}});
-    ASSERT_TRUE(left.hasRow()) << q.error().toStdString();
-    EXPECT_EQ(left.value().toInt(), 0);
+    const QStringList tables = FixAssetRegister::tables();
+    ASSERT_FALSE(tables.isEmpty());
+    for (const QString &table : tables) {
+        const sql::FirstRow left = q.scalar({QStringLiteral("select count(*) from %1").arg(table), {}});
+        ASSERT_TRUE(left.hasRow()) << q.error().toStdString();
+        EXPECT_EQ(left.value().toInt(), 0) << table.toStdString();
+    }
 }
 
 TEST_F(FixAssetsReportTest, ATypeFilterListsItsAssetsWithoutGroupsOrSubtotals)
@@ -520,8 +523,10 @@ TEST_F(FixAssetsReportTest, AMonthsDepreciationSavedBetweenTwoReadsFailsTheRegis
     ASSERT_TRUE(load([&reads] { ++reads; }, whole, error)) << error.toStdString();
     EXPECT_EQ(figuresText(whole),
               QStringLiteral("A1  10000 0\nM1 M 120000 10000\nM2 M 60000 6000\nM3 M 50000 5000\n240000 21000"));
-    // Four steps and a poll after each of the two later documents' slices.
-    ASSERT_EQ(reads, 6);
+    // Four steps, a poll between two slices of the assets' copy (one row
+    // ID each: five) and after each slice of the later rows (one row each:
+    // the first document's one, the second's two).
+    ASSERT_EQ(reads, 11);
 
     const QStringList save = {
         QStringLiteral("insert into DOCHEADER (ID, DOCTYPE, DOCNO, DOCDATE, TRDATE) values (904, 'L', 'K904', '2024-04-30', "
@@ -682,4 +687,160 @@ TEST_F(FixAssetsReportTest, AWriteWhileTheLaterDepreciationIsReadShowsTheBooksCh
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts().front().contains(QStringLiteral("Kanded muutusid aruande koostamise ajal")))
         << dialogs.texts().front().toStdString();
+}
+
+namespace {
+
+// The register read as the panel reads it: Begin, its first lines printed,
+// then the later depreciation slice by slice and the lines `part` at a time,
+// each part's text after the last; every line's text and the total.
+QString registerInParts(qint64 sliceRows, qsizetype firstLines, qsizetype part, const QDate &date, bool typeFiltered,
+                        int *slices = nullptr)
+{
+    sql::ScratchDatabase scratch;
+    EXPECT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+    FixAssetRegister reg(companyDb(), scratch.db(), sliceRows, firstLines);
+    EXPECT_TRUE(reg.Begin({date, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
+    QString text;
+    const FixAssetFigures &first = reg.firstLines();
+    FixAssetRegister::AppendRows(first, typeFiltered, 0, first.lineCount(), reg.firstLinesWhole(), text);
+    if (reg.firstLinesWhole())
+        return text;
+    qsizetype listed = first.lineCount();
+    while (!reg.atEnd()) {
+        if (!reg.Next()) {
+            ADD_FAILURE() << reg.error().toStdString();
+            return {};
+        }
+        if (slices)
+            ++*slices;
+    }
+    FixAssetFigures lines;
+    do {
+        if (!reg.NextLines(lines, part)) {
+            ADD_FAILURE() << reg.error().toStdString();
+            return {};
+        }
+        const qsizetype to = std::max(listed, lines.lineCount());
+        FixAssetRegister::AppendRows(lines, typeFiltered, listed, to, reg.linesAtEnd(), text);
+        listed = to;
+    } while (!reg.linesAtEnd());
+    return text;
+}
+
+} // namespace
+
+// A depreciation document of more rows than a slice is read a slice of its
+// rows at a time: Begin reads the first slice of it and each Next the next,
+// so that no step reads more rows than a slice however many assets the
+// document holds; the figures are those of the whole read, and a write
+// between two slices of the document fails the register.
+TEST_F(FixAssetsReportTest, ADocumentOfMoreRowsThanASliceIsReadASliceOfItsRowsAStep)
+{
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, PDATE) with recursive N(I) as (select 0 union all "
+        "select I + 1 from N where I < 59) select printf('B%02d', I), 'Vara ' || I, case I % 2 when 0 then null else 'A' "
+        "end, 100 + I, 30, '2024-01-01' from N")));
+    QList<std::pair<QString, QString>> rows;
+    for (int i = 0; i < 60; ++i)
+        rows.append({QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("0.25")});
+    deprecDoc(950, QStringLiteral("2024-06-30"), rows);
+    const QDate date(2024, 5, 31);
+    const QString whole = wholeBody(date);
+    // 30 less the later 0,25.
+    ASSERT_TRUE(whole.contains(QStringLiteral(" B59:: Vara 59:: [> 159,00]:: [> 29,75]:: [> 129,25]:: :: ::")))
+        << whole.toStdString();
+    for (const qint64 sliceRows : {qint64(1), qint64(7), qint64(20), qint64(59), qint64(60), qint64(61)}) {
+        SCOPED_TRACE(sliceRows);
+        // Begin's slice, then a Next for each further slice of the document
+        // and one that finds no more documents.
+        int nexts = 0;
+        const QString text = registerInParts(sliceRows, 5, 7, date, false, &nexts);
+        EXPECT_EQ(nexts, (60 + sliceRows - 1) / sliceRows);
+        EXPECT_EQ((FixAssetRegister::BodyStart() + text).toStdString(), whole.toStdString());
+    }
+
+    // A write between two slices of the document.
+    sql::ScratchDatabase scratch;
+    ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+    FixAssetRegister reg(companyDb(), scratch.db(), 7, 5);
+    ASSERT_TRUE(reg.Begin({date, {}, {}, {}, {}}, [] { return true; })) << reg.error().toStdString();
+    ASSERT_FALSE(reg.atEnd());
+    ASSERT_TRUE(reg.Next()) << reg.error().toStdString();
+    ASSERT_FALSE(reg.atEnd());
+    ASSERT_TRUE(company->exec(QStringLiteral("update DOCROW set SUM = 0.5 where DOCID = 950 and ITEMID = 'B00'")));
+    EXPECT_FALSE(reg.Next());
+    EXPECT_EQ(reg.error(), QStringLiteral("Kanded muutusid aruande koostamise ajal"));
+}
+
+// Read in parts of any size, on books of the shapes others leave, the
+// register is the whole read's to the byte: a document of 45 rows cut at
+// any slice's end, two documents whose rows lie between each other's, one
+// without rows, rows without a code and rows of another type; types NULL,
+// '' and set; three-decimal amounts; an asset written off and one bought
+// between two documents.
+TEST_F(FixAssetsReportTest, TheRegisterReadInPartsOfAnySizeIsTheWholeReadOnBooksOfEveryShape)
+{
+    assetType(QStringLiteral("A"), QStringLiteral("Autod"));
+    assetType(QStringLiteral("B"), QStringLiteral("Hooned"));
+    ASSERT_TRUE(company->exec(QStringLiteral(
+        "insert into FIXASSETS (ITEMID, NAME, ITEMTYPE, PRICE, DEPREC, PDATE, WRITEOFFDATE, DEPARTMENTID) with recursive "
+        "N(I) as (select 0 union all select I + 1 from N where I < 14) select printf('S%02d', 14 - I), 'Vara ' || I, case "
+        "I % 4 when 0 then null when 1 then '' when 2 then 'A' else 'B' end, 1000.125 + I, 50.005 * (I + 1), case I when 13 "
+        "then '2024-05-15' else '2023-01-01' end, case I when 7 then '2024-05-20' when 11 then '2024-02-10' end, case I % 3 "
+        "when 0 then '' else 'D1' end from N")));
+    const auto codes = [](const QString &sum) {
+        QList<std::pair<QString, QString>> rows;
+        for (int i = 0; i < 15; ++i)
+            rows.append({QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), sum});
+        return rows;
+    };
+    deprecDoc(700, QStringLiteral("2024-03-31"), codes(QStringLiteral("1.005")));
+    QList<std::pair<QString, QString>> threeEach = codes(QStringLiteral("0.125"));
+    threeEach += codes(QStringLiteral("0.333"));
+    threeEach += codes(QStringLiteral("1.001"));
+    deprecDoc(701, QStringLiteral("2024-04-30"), threeEach);
+    deprecDoc(702, QStringLiteral("2024-05-31"), {});
+    deprecDoc(703, QStringLiteral("2024-05-31"), {});
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(
+            company->execAll({QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (702, 'D', 'S%1', 0.5)")
+                                  .arg(i, 2, 10, QLatin1Char('0')),
+                              QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (703, 'D', 'S%1', 0.255)")
+                                  .arg(14 - i, 2, 10, QLatin1Char('0'))}));
+    deprecDoc(704, QStringLiteral("2024-06-30"), {});
+    deprecDoc(705, QStringLiteral("2024-06-30"),
+              {{QString(), QStringLiteral("5.5")}, {QStringLiteral("S01"), QStringLiteral("2")}});
+    ASSERT_TRUE(
+        company->execAll({QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (705, 'R', 'S01', 100)"),
+                          QStringLiteral("insert into DOCROW (DOCID, ROWTYPE, ITEMID, SUM) values (705, 'D', null, 7)")}));
+    QList<std::pair<QString, QString>> repeated = codes(QStringLiteral("0.001"));
+    for (int i = 0; i < 5; ++i)
+        repeated.append({QStringLiteral("S03"), QStringLiteral("0.001")});
+    deprecDoc(706, QStringLiteral("2024-07-31"), repeated);
+
+    for (const QDate date : {QDate(2023, 12, 31), QDate(2024, 3, 31), QDate(2024, 5, 31)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        sql::ScratchDatabase scratch;
+        ASSERT_TRUE(scratch.execAll(FixAssetRegister::createStatements()));
+        FixAssetRegister reg(companyDb(), scratch.db());
+        FixAssetFigures figures;
+        ASSERT_TRUE(reg.Load({date, {}, {}, {}, {}}, [] { return true; }) && reg.Figures(figures)) << reg.error().toStdString();
+        EXPECT_GT(figures.lineCount(), 10);
+        for (const bool typeFiltered : {false, true}) {
+            const QString whole = FixAssetRegister::BodyRows(figures, typeFiltered);
+            for (const qint64 sliceRows : {qint64(1), qint64(2), qint64(3), qint64(7), qint64(16), qint64(44), kLedgerSliceRows})
+                for (const qsizetype firstLines : {qsizetype(1), qsizetype(4), qsizetype(1000)})
+                    for (const qsizetype part : {qsizetype(1), qsizetype(3), qsizetype(1000)}) {
+                        SCOPED_TRACE(QStringLiteral("slice %1, first %2, part %3, filtered %4")
+                                         .arg(sliceRows)
+                                         .arg(firstLines)
+                                         .arg(part)
+                                         .arg(typeFiltered)
+                                         .toStdString());
+                        EXPECT_EQ(registerInParts(sliceRows, firstLines, part, date, typeFiltered).toStdString(),
+                                  whole.toStdString());
+                    }
+        }
+    }
 }
