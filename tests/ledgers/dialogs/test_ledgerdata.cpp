@@ -1630,10 +1630,18 @@ TEST_F(YearsOfBooksTest, AShortPeriodPrintsInPartsWhatOneReadPrints)
 // account index than its first accounts' rows and a few slices, each row once
 // (counted in the period or summed before it in one read), and the month's
 // rows through the date index: not every year of every account it lists.
-TEST_F(YearsOfBooksTest, TheFirstPartOfAMonthReadsItsFirstAccountsYearsOnceAndTheMonthByDate)
+// In slices of many rows, where the month and the years before it are few
+// slices' rows, they are counted and summed through the date index, and the
+// first part's rows read through it too.
+class MonthOfYearsTest : public YearsOfBooksTest, public testing::WithParamInterface<qint64> {};
+
+INSTANTIATE_TEST_SUITE_P(Slices, MonthOfYearsTest, testing::Values(qint64(30), kLedgerSliceRows));
+
+TEST_P(MonthOfYearsTest, TheFirstPartReadsItsFirstAccountsYearsOnceAndTheMonthByDate)
 {
     const LedgerInputs month = period(QDate(2022, 3, 1), QDate(2022, 3, 31));
-    constexpr qint64 slice = 30;
+    const qint64 slice = GetParam();
+    const bool byAccountIndex = slice < kLedgerSliceRows;
     QSqlQuery q(companyDb());
     // The first two accounts listed, the empty code and 1000 (whose first
     // rows lie after the month).
@@ -1666,7 +1674,15 @@ TEST_F(YearsOfBooksTest, TheFirstPartOfAMonthReadsItsFirstAccountsYearsOnceAndTh
     // The first accounts' slices and a few more: far fewer than the slices
     // of every account's years.
     EXPECT_LE(groupedReads, firstAccountsRows / scattered + 10) << "of " << allRows / scattered << " slices";
-    EXPECT_TRUE(sumsAlone.isEmpty()) << sumsAlone.join(u'\n').toStdString();
+    if (byAccountIndex) {
+        EXPECT_TRUE(sumsAlone.isEmpty()) << sumsAlone.join(u'\n').toStdString();
+    } else {
+        for (const QString &text : statements) {
+            const QString plan = watch.plan(text).join(u'|');
+            EXPECT_FALSE(plan.contains(QStringLiteral("IDX_ENTRIES$ACCOUNT"))) << text.toStdString() << "\n"
+                                                                               << plan.toStdString();
+        }
+    }
     bool rowsRead = false;
     for (const QString &text : statements) {
         if (!text.startsWith(QStringLiteral("select DOCID, DOCTYPE"), Qt::CaseInsensitive))
