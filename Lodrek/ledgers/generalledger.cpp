@@ -88,6 +88,18 @@ constexpr qsizetype kOrderPostings = 32768;
 // of its size.
 constexpr qsizetype kWholeParts = 3;
 
+// The slices of the account index the first part's accounts are counted in
+// (each row read for its date), at most, once an account is whole: where a
+// short period's rows lie scattered over the accounts' years, a few
+// accounts are enough for the first pages, and the rest is counted through
+// the date index.
+constexpr qint64 kFirstCountSlices = 6;
+
+// The slices of rows a period and the entries before it (from the opening
+// document on) hold, at most, to be counted and summed through the date index
+// before the first part.
+constexpr qint64 kDateFirstSlices = 16;
+
 // Postings in print order: by entry number (none first), then date.
 bool printsBefore(const LedgerPosting &x, const LedgerPosting &y)
 {
@@ -248,6 +260,8 @@ void GeneralLedger::clearParts()
     m_counted.clear();
     m_keyOf.clear();
     m_countedTo.reset();
+    m_countSlices = 0;
+    m_byDate = false;
     m_next = 0;
     m_partsRead = 0;
     m_gathering = Gathering();
@@ -308,18 +322,37 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
             return false;
         m_openingDates = IndexSlices::Range{doc.found ? QVariant(doc.date) : QVariant(), SqlDateText(in.from), true, true};
         if (m_countAgain) {
-            m_openingDocument = m_opening;
+            // A short period with few entries between the opening document
+            // and its start is counted and summed through the date index
+            // before the first part, as those rows lie together: fewer than
+            // the first accounts' rows of every year read through theirs.
+            // The date index tells, from no more than those rows.
+            const IndexSlices::Range span{m_openingDates->low, ledgerPeriodDates(rowsIn).high, true, false};
+            const sql::FirstRow beyond = company.scalar(
+                sql::Select({col::ID})
+                    .from(col::ENTRIES)
+                    .where(span.terms(sql::Expr(col::TRDATE)))
+                    .limit(1)
+                    .offset(int(std::min<qint64>(m_sliceRows * kDateFirstSlices, std::numeric_limits<int>::max()))));
+            if (beyond.failed())
+                return fail(company.error());
+            m_byDate = !beyond.hasRow();
+            m_countAgain = !m_byDate;
+        }
+        if (m_countAgain || m_byDate) {
             // With no entry between the opening document and the start (a
-            // period from the books' first date on) no slice of the count
-            // reads its rows a second time for the sums: the date index
-            // tells.
+            // period from the books' first date on) no slice reads its rows
+            // for the sums: the date index tells.
             const sql::FirstRow before = company.scalar(
                 sql::Select({col::ID}).from(col::ENTRIES).where(m_openingDates->terms(sql::Expr(col::TRDATE))).limit(1));
             if (before.failed())
                 return fail(company.error());
             if (!before.hasRow())
                 m_openingDates.reset();
-        } else {
+        }
+        if (m_countAgain) {
+            m_openingDocument = m_opening;
+        } else if (m_openingDates) {
             sql::Expr rest;
             const std::unique_ptr<IndexSlices> slices =
                 ledgerSlices(m_company, in, *m_openingDates, col::TRDATE, m_sliceRows, m_sliceRows, rest);
@@ -364,7 +397,7 @@ bool GeneralLedger::Read(const LedgerInputs &in, const std::function<bool()> &st
         m_counting = ledgerSlices(m_company, rowsIn, ledgerPeriodDates(rowsIn), col::ACCOUNT, m_sliceRows,
                                   m_sliceRows * kAccountIndexSpeed, m_countRest);
     }
-    m_inCodeOrder = byAccount || !otherCode;
+    m_inCodeOrder = (byAccount || !otherCode) && !m_byDate;
     while (!m_inCodeOrder && m_counting)
         if (!countSlice() || !go())
             return false;
@@ -418,30 +451,48 @@ bool GeneralLedger::countSlice()
     const sql::Expr rows = slice && m_countRest;
     sql::Query &company = m_parts;
     QVariant last;
-    if (!company.forEachRow(sql::Select({col::ACCOUNT, sql::countAll()})
-                                .from(col::ENTRIES)
-                                .where(rows)
-                                .groupBy({m_counting->groupKey(col::ACCOUNT)}),
-                            [&] {
-                                const QVariant value = company.value(0);
-                                Key &k = countedKey(value.toString());
-                                if (k.account.isEmpty())
-                                    k.empty = true;
-                                else if (!holds(k.values, value))
-                                    k.values << value;
-                                k.rows += company.value(1).toLongLong();
-                                last = value;
-                            }))
-        return fail(company.error());
+    ++m_countSlices;
+    // Counted through the account index with the balances before the period:
+    // one read of the slice's rows counts those of the period and sums those
+    // before it, as each row is read for its date anyway.
+    const bool withOpening = m_countAgain && m_openingDates;
+    const sql::Expr before = withOpening ? m_openingDates->terms(sql::unindexed(sql::Expr(col::TRDATE))) : sql::Expr();
+    const sql::Select counts = withOpening
+        ? sql::Select({col::ACCOUNT, sql::count(sql::caseWhen(m_countRest, sql::Expr::value(1), sql::Expr::null())),
+                       sql::moneySum(sql::caseWhen(before, sql::Expr(col::DSUM), sql::Expr::null())),
+                       sql::moneySum(sql::caseWhen(before, sql::Expr(col::CSUM), sql::Expr::null()))})
+              .from(col::ENTRIES)
+              .where(slice && (m_countRest || before))
+              .groupBy({m_counting->groupKey(col::ACCOUNT)})
+        : sql::Select({col::ACCOUNT, sql::countAll()})
+              .from(col::ENTRIES)
+              .where(rows)
+              .groupBy({m_counting->groupKey(col::ACCOUNT)});
+    bool unread = false;
+    if (!company.forEachRow(counts, [&] {
+            const QVariant value = company.value(0);
+            last = value;
+            if (withOpening) {
+                const QVariant d = company.value(2), c = company.value(3);
+                if ((!d.isNull() || !c.isNull()) && !m_opening[value.toString()].add(d, c)) {
+                    unread = true;
+                    return false;
+                }
+            }
+            const qint64 counted = company.value(1).toLongLong();
+            if (counted == 0)
+                return true;
+            Key &k = countedKey(value.toString());
+            if (k.account.isEmpty())
+                k.empty = true;
+            else if (!holds(k.values, value))
+                k.values << value;
+            k.rows += counted;
+            return true;
+        }))
+        return fail(unread ? unreadSumText() : company.error());
     if (m_rangesByCounts && !m_countAgain && !m_documents.addCounts(company, rows, *m_counting))
         return fail(company.error());
-    // The slice's accounts' balances before the period, in code order too.
-    if (m_countAgain && m_openingDates
-        && !addOpening(company,
-                       accountSums(col::ENTRIES, slice && m_openingDates->terms(sql::unindexed(sql::Expr(col::TRDATE))),
-                                   m_counting->groupKey(col::ACCOUNT)),
-                       true))
-        return false;
     if (m_inCodeOrder && !last.isNull()) {
         // A code other than a text (a damaged file) sorts apart from its text:
         // then every account is counted before the first part.
@@ -524,12 +575,13 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
     // The first accounts whole, of at least `rows` rows together but no
     // more than kWholeParts times that: reading a short account whole costs
     // less than sorting its rows and reading on in a rest.
-    const qsizetype whole =
-        rows > std::numeric_limits<qsizetype>::max() / kWholeParts ? std::numeric_limits<qsizetype>::max() : rows * kWholeParts;
+    const bool everything = rows > std::numeric_limits<qsizetype>::max() / kWholeParts; // Load's one part
+    const qsizetype whole = everything ? std::numeric_limits<qsizetype>::max() : rows * kWholeParts;
     size_t last = 0;
     qsizetype taken = 0;
     QVariantList values;
     bool empty = false;
+    bool spent = false; // the count's slices for the part read: its accounts are those counted
     for (;;) {
         // Counted in code order: the accounts counted so far, more counted
         // until those of the part are known. A count that only grows tells
@@ -549,7 +601,8 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
             empty = empty || k.empty;
         }
         const bool known = !m_counting || taken >= rows || (last < m_keys.size() && m_keys[last].rows > whole - taken);
-        if (known)
+        spent = !known && !everything && m_countAgain && taken > 0 && m_countSlices >= kFirstCountSlices;
+        if (known || spent)
             break;
         if (!countSlice())
             return false;
@@ -562,11 +615,30 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
         // at once when the part is every account.
         sql::Expr cond = m_period;
         if (last < m_keys.size() || m_counting) {
+            // The part's accounts' rows are read through the date index when
+            // the period was counted through it, or, counted through the
+            // account index, when the period holds fewer rows than the count's
+            // slices read scattered over the accounts' years would take as
+            // long to read: a short period's rows lie together.
+            bool byDate = m_byDate;
+            if (m_countAgain) {
+                const qint64 scattered = m_countSlices * scatteredSliceRows(m_sliceRows) * kScatteredRowsSlower;
+                const sql::FirstRow beyond =
+                    m_parts.scalar(sql::Select({col::ID})
+                                       .from(col::ENTRIES)
+                                       .where(m_period)
+                                       .limit(1)
+                                       .offset(int(std::min<qint64>(scattered, std::numeric_limits<int>::max()))));
+                if (beyond.failed())
+                    return fail(m_parts.error());
+                byDate = !beyond.hasRow();
+            }
+            const sql::Expr account = byDate ? sql::unindexed(sql::Expr(col::ACCOUNT)) : sql::Expr(col::ACCOUNT);
             sql::Expr accountCond;
             if (!values.isEmpty())
-                accountCond = sql::in(col::ACCOUNT, values);
+                accountCond = sql::in(account, values);
             if (empty)
-                accountCond = accountCond || (sql::isNull(col::ACCOUNT) || sql::length(col::ACCOUNT) == QVariant(0));
+                accountCond = accountCond || (sql::isNull(account) || sql::length(account) == QVariant(0));
             cond = cond && accountCond;
         }
         if (!gather(cond, false, true))
@@ -578,7 +650,7 @@ bool GeneralLedger::ReadFirst(qsizetype rows, const std::function<bool()> &poll)
     // The next account, longer than what is left: its first postings, of the
     // documents whose rows on it come first in print order.
     FirstSlice slice;
-    if (last < m_keys.size() && taken < rows && !findFirstSlice(m_keys[last], rows - taken, poll, slice))
+    if (!spent && last < m_keys.size() && taken < rows && !findFirstSlice(m_keys[last], rows - taken, poll, slice))
         return false;
     // Its balance before the period, summed in the count's slices, whole
     // before it is printed.

@@ -184,7 +184,11 @@ public:
     // rows, stepping twice and calling poll() between two slices (false from
     // it cancels). The first Next reads the first accounts whole, of about
     // `rows` entry rows together (no more than three times that), through the
-    // account index; when the next account is too long for that, its first
+    // account index; where a period leaves rows out and no code narrows them,
+    // of those counted within a few slices of that index once one is whole,
+    // and through the date index when the period holds fewer rows than those
+    // slices would take as long to read. When the next account is too long
+    // for that, its first
     // postings in print order: its rows' entry numbers, dates and documents
     // are sorted in slices by the database (poll() called between two; false
     // from it cancels, with no error), and the documents of the first are
@@ -363,6 +367,10 @@ private:
         bool open = false;
     };
     std::optional<Frontier> m_countedTo;
+    qint64 m_countSlices = 0; // the count's slices read
+    // A short period counted whole at Begin through the date index, with the
+    // balances before it: the first part's rows are read through it too.
+    bool m_byDate = false;
     size_t m_next = 0;
     sql::Expr m_period;
     sql::Expr m_periodUnindexed;

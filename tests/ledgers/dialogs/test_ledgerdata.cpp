@@ -1572,6 +1572,51 @@ private:
     qint64 m_steps = 0;
 };
 
+// Seven more years before the books' random ones: a document a month whose
+// rows lie on every account, the empty code both as NULL and as '', an
+// account whose rows end after two years (a balance and no later row), a
+// client '' beside NULL, amounts of three decimals; and an account of the
+// later opening document with no entry row at all.
+class YearsOfBooksTest : public LedgerFiguresTest {
+protected:
+    void SetUp() override
+    {
+        LedgerFiguresTest::SetUp();
+        const char *accounts[] = {nullptr, "", "1000", "1200", "12", "1300", "2100", "4000", "9XX"};
+        ASSERT_TRUE(runInTransaction(companyDb(), [&] {
+            sql::Query q(companyDb());
+            bool ok = q.exec(sql::Insert(col::ACCOUNTINITDATA)
+                                 .set(col::DOCID, 2)
+                                 .set(col::ACCOUNT, QStringLiteral("1310"))
+                                 .set(col::DSUM, 12.345));
+            for (int month = 0; month < 84 && ok; ++month) {
+                const QString date = SqlDateText(QDate(2016, 1, 1).addMonths(month).addDays(month % 27));
+                const double amount = 1.015 + month * 0.125;
+                double credit = 0;
+                for (const char *a : accounts) {
+                    if (a && QByteArray(a) == "1300" && month >= 24)
+                        continue;
+                    const bool last = a && QByteArray(a) == "9XX";
+                    sql::Insert row = sql::Insert(col::ENTRIES)
+                                          .set(col::DOCID, 2000 + month)
+                                          .set(col::ENTRYNO, 2000 + month)
+                                          .set(col::DOCTYPE, QStringLiteral("I"))
+                                          .set(col::DOCNO, QStringLiteral("Y%1").arg(month))
+                                          .set(col::TRDATE, date)
+                                          .set(col::ACCOUNT, a ? QVariant(QString::fromLatin1(a)) : QVariant())
+                                          .set(last ? col::CSUM : col::DSUM, last ? credit : amount);
+                    credit += amount;
+                    if (month % 3 == 0)
+                        row.set(col::CLIENTID, sql::Expr::emptyText());
+                    ok = q.exec(row);
+                }
+            }
+            // '' stored as such, not as the NULL a bound empty text is.
+            return ok && q.exec(QStringLiteral("update ENTRIES set ACCOUNT = '' where ACCOUNT is null and DOCID % 2 = 0"));
+        }));
+    }
+};
+
 } // namespace
 
 TEST_F(GeneralLedgerTest, TheRestOfAnAccountWhoseRowsAreFewAmongManyComesInPartsOfLikeWork)
@@ -1614,4 +1659,120 @@ TEST_F(GeneralLedgerTest, TheRestOfAnAccountWhoseRowsAreFewAmongManyComesInParts
     std::sort(sorted.begin(), sorted.end());
     const qint64 median = sorted[sorted.size() / 2];
     EXPECT_LE(sorted.back(), 4 * median) << "median " << median << ", the first " << work.front();
+}
+
+// A short period (a month, a quarter, a year) of books of many years, or no
+// period at all, prints in parts what one read prints, whatever the sizes of
+// the parts and the slices: the balances before the period from an opening
+// document in force or from every entry before it, accounts with a balance
+// and no row in the period, the empty code as NULL and as ''.
+TEST_F(YearsOfBooksTest, AShortPeriodPrintsInPartsWhatOneReadPrints)
+{
+    struct Selection {
+        const char *name;
+        LedgerInputs in;
+        bool openingDocument = false; // one in force: its account of no entry row is listed
+    };
+    const Selection selections[] = {
+        {"a month of the first years", period(QDate(2017, 5, 1), QDate(2017, 5, 31))},
+        {"a month of the later years", period(QDate(2022, 3, 1), QDate(2022, 3, 31))},
+        {"a month after an opening document", period(QDate(2024, 7, 1), QDate(2024, 7, 31)), true},
+        {"a quarter", period(QDate(2021, 4, 1), QDate(2021, 6, 30))},
+        {"a year", period(QDate(2020, 1, 1), QDate(2020, 12, 31))},
+        {"a month after the last entry", period(QDate(2026, 1, 1), QDate(2026, 1, 31)), true},
+        {"every date", period(QDate(), QDate())},
+    };
+    for (const Selection &s : selections) {
+        SCOPED_TRACE(s.name);
+        QString ledger;
+        GeneralLedger::AppendRows(figures(s.in), lookupLedgerNames(), ledger);
+        ASSERT_FALSE(ledger.isEmpty());
+        EXPECT_EQ(ledger.contains(QStringLiteral("Konto 1310")), s.openingDocument) << ledger.toStdString();
+        const QString dayBook = dayBookOfRows(s.in);
+        for (const PartSizes &z : kPartSizes) {
+            SCOPED_TRACE(testing::Message() << z.first << "/" << z.rows << "/" << z.slice);
+            const PartsRead read = readInParts(s.in, z.first, z.rows, z.slice);
+            EXPECT_EQ(read.ledger, ledger);
+            EXPECT_EQ(read.dayBook, dayBook);
+        }
+    }
+}
+
+// The first part of a month of books of many years reads no more of the
+// account index than its first accounts' rows and a few slices, each row once
+// (counted in the period or summed before it in one read), and the month's
+// rows through the date index: not every year of every account it lists.
+// In slices of many rows, where the month and the years before it are few
+// slices' rows, they are counted and summed through the date index, and the
+// first part's rows read through it too.
+class MonthOfYearsTest : public YearsOfBooksTest, public testing::WithParamInterface<qint64> {};
+
+INSTANTIATE_TEST_SUITE_P(Slices, MonthOfYearsTest, testing::Values(qint64(30), kLedgerSliceRows));
+
+TEST_P(MonthOfYearsTest, TheFirstPartReadsItsFirstAccountsYearsOnceAndTheMonthByDate)
+{
+    const LedgerInputs month = period(QDate(2022, 3, 1), QDate(2022, 3, 31));
+    const qint64 slice = GetParam();
+    const bool byAccountIndex = slice < kLedgerSliceRows;
+    QSqlQuery q(companyDb());
+    // The first two accounts listed, the empty code and 1000 (whose first
+    // rows lie after the month).
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from ENTRIES where ACCOUNT is null or ACCOUNT in ('', '1000')"))
+                && q.next());
+    const qint64 firstAccountsRows = q.value(0).toLongLong();
+    ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from ENTRIES")) && q.next());
+    const qint64 allRows = q.value(0).toLongLong();
+    q.finish();
+    const qint64 scattered = scatteredSliceRows(slice);
+
+    int groupedReads = 0;
+    QStringList sumsAlone, statements;
+    StatementWatch watch([&](const QString &text) {
+        statements << text;
+        if (!text.contains(QStringLiteral("from ENTRIES"), Qt::CaseInsensitive)
+            || !text.contains(QStringLiteral("group by"), Qt::CaseInsensitive))
+            return;
+        ++groupedReads;
+        if (!text.contains(QStringLiteral("count("), Qt::CaseInsensitive))
+            sumsAlone << text;
+    });
+    ASSERT_NE(watch.handle(), nullptr);
+    GeneralLedger gl(companyDb(), slice);
+    ASSERT_TRUE(gl.Begin(month, [] { return true; })) << gl.error().toStdString();
+    QList<LedgerAccount> part;
+    ASSERT_TRUE(gl.Next(part, kLedgerPartRows)) << gl.error().toStdString();
+    ASSERT_FALSE(part.isEmpty());
+
+    // The first accounts' slices and a few more: far fewer than the slices
+    // of every account's years.
+    EXPECT_LE(groupedReads, firstAccountsRows / scattered + 10) << "of " << allRows / scattered << " slices";
+    if (byAccountIndex) {
+        EXPECT_TRUE(sumsAlone.isEmpty()) << sumsAlone.join(u'\n').toStdString();
+    } else {
+        for (const QString &text : statements) {
+            const QString plan = watch.plan(text).join(u'|');
+            EXPECT_FALSE(plan.contains(QStringLiteral("IDX_ENTRIES$ACCOUNT"))) << text.toStdString() << "\n"
+                                                                               << plan.toStdString();
+        }
+    }
+    bool rowsRead = false;
+    for (const QString &text : statements) {
+        if (!text.startsWith(QStringLiteral("select DOCID, DOCTYPE"), Qt::CaseInsensitive))
+            continue;
+        rowsRead = true;
+        const QString plan = watch.plan(text).join(u'|');
+        EXPECT_TRUE(plan.contains(QStringLiteral("IDX_ENTRIES$TRDATE"))) << text.toStdString() << "\n" << plan.toStdString();
+    }
+    EXPECT_TRUE(rowsRead);
+
+    // The rest still prints what one read prints.
+    QString ledger;
+    GeneralLedger::AppendRows(part, lookupLedgerNames(), ledger);
+    while (!gl.atEnd()) {
+        ASSERT_TRUE(gl.Next(part, 40)) << gl.error().toStdString();
+        GeneralLedger::AppendRows(part, lookupLedgerNames(), ledger);
+    }
+    QString whole;
+    GeneralLedger::AppendRows(figures(month), lookupLedgerNames(), whole);
+    EXPECT_EQ(ledger, whole);
 }
