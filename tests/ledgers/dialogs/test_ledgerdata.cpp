@@ -609,11 +609,16 @@ TEST_P(PartsOfOneSelection, PartsTogetherAreWhatOneReadGives)
                 in, [&steps] { return ++steps > 0; }, [&polls] { return ++polls > 0; }))
                 << gl.error().toStdString();
             EXPECT_EQ(steps, 2);
-            // Every row of the books, or a period's, is read from the first
-            // slices, nothing counted in Begin (nor the balances before a
-            // period, summed with the accounts' counts).
+            // Every row of the books is read from the first slices, nothing
+            // counted in Begin. A period's rows are counted in Begin, with the
+            // balances before it, only where the date index finds them few:
+            // no more than its first 16 slices of each, a poll between them.
             if (in.account.isEmpty()) {
-                EXPECT_EQ(polls, 0);
+                if (!in.from.isValid() && !in.to.isValid()) {
+                    EXPECT_EQ(polls, 0);
+                } else {
+                    EXPECT_LE(polls, 2 * 16);
+                }
             }
             QList<LedgerAccount> all, part;
             QString partRows;
